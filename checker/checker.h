@@ -1,0 +1,54 @@
+// The run of one check: the three files, the test-case loop, the scoring and the verdict file.
+#pragma once
+
+#include <fstream>
+
+// Run values. They are zero before their first read, so that a run whose reads fail is still
+// deterministic; `ratio` starts at 1.0.
+extern int subtask;  // selects the scoring rule and whether a missed target stops the run
+extern int m;        // step count of the current test case; moments run 1..m+1
+extern bool reached; // every target pair matched so far was an edge of the final graph
+extern double ratio; // lowest factor of the test cases scored so far
+
+// Where the run is, for whoever explains a verdict: test case (1-based, 0 before the first) and
+// step (0 outside the steps).
+extern int tc, sn;
+
+// Table capacities: nodes 1..204, pens 1..404, and 100,005 moments, so at most 100,004 steps.
+constexpr int kMaxNodes = 204;
+constexpr int kMaxPens = 404;
+constexpr int kMaxSteps = 100004;
+
+extern const char secret_out[]; // the signature token, built in
+
+// Checks the files argv[1..3] (input, output, answer; a missing one reads as empty) and ends
+// through `report`.
+[[noreturn]] void run(int argc, char** argv);
+
+// Writes the message and score x 10 ("%f") as two lines to `vpath` and ends the run.
+[[noreturn]] void report(double score, const char* message);
+
+// The verdict file; nullptr writes none. The judged program sets the built-in path.
+extern const char* vpath;
+// The last verdict given, for hosts that run checks in-process.
+extern const char* vmsg;
+extern double vscore;
+// How a finished run leaves: nullptr exits the process with status 0. A host that runs several
+// checks in one process (tests, explain, the fuzzer) installs a function that does not return,
+// for example by throwing.
+extern void (*endRun)();
+
+// Scores one test case that passed the target rule and the tree check; k is the declared pen
+// count, ref the reference one. May end the run with "Wrong answer".
+void score(int k, int ref);
+
+// Formatted extraction, as `std::istream >> int` does it: optional sign and digits; a value outside
+// the 32-bit range stores the nearest limit and fails the stream; no digits stores 0 and fails it;
+// once the stream has failed or ended, reads leave the target unchanged.
+void readInt(std::istream& in, int& v);
+// Reads one whitespace-delimited token as `>> std::string` would, but keeps at most `cap`
+// characters in buf. Returns the token's length, cut at cap + 1 so that a longer token can never
+// pass for one of `cap` characters; 0 when no token could be read.
+int readToken(std::istream& in, char* buf, int cap);
+// Whether the next read from the stream is bound to fail.
+bool spent(const std::istream& in);

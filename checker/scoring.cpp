@@ -1,0 +1,22 @@
+#include "checker/checker.h"
+
+void score(int k, int ref) {
+  if (subtask == 3) {
+    // 0.97 per pen beyond the reference, by repeated multiplication. The excess is taken in 64
+    // bits because the reference is not checked; once the factor has underflowed to 0 further
+    // multiplications cannot change it.
+    double factor = 1.0;
+    long long excess = static_cast<long long>(k) - ref;
+    for (long long j = 1; excess >= j && factor != 0.0; j++) factor *= 0.97;
+    if (factor < ratio) ratio = factor;
+  } else if (subtask == 4) {
+    if (k != ref) report(0, "Wrong answer");
+    // 33 step points, times 0.99 for every started block of 2000 steps beyond 10000; 4 points
+    // come with the pen count alone.
+    double base = 33.0;
+    for (int limit = 10000; m > limit; limit += 2000) base *= 0.99;
+    if (!reached) base = 0.0;
+    double factor = (base + 4.0) / 37.0;
+    if (factor < ratio) ratio = factor;
+  }
+}
