@@ -30,9 +30,9 @@ extern const char secret_out[]; // the signature token, built in
 
 // The verdict file; nullptr writes none. The judged program sets the built-in path.
 extern const char* vpath;
-// The last verdict given, for hosts that run checks in-process.
+// The last verdict given, as its two lines, for hosts that run checks in-process.
 extern const char* vmsg;
-extern double vscore;
+extern char vscore[400];
 // How a finished run leaves: nullptr exits the process with status 0. A host that runs several
 // checks in one process (tests, explain, the fuzzer) installs a function that does not return,
 // for example by throwing.

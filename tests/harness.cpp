@@ -1,0 +1,105 @@
+#include "tests/harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "checker/checker.h"
+
+namespace {
+struct Ended {};
+
+// This process's scratch folder, removed when the process ends.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char tmpl[] = "/tmp/checker-test-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    dir = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const std::string& folder() {
+  static const Scratch s;
+  return s.dir;
+}
+}  // namespace
+
+std::string scratch(const std::string& name, const std::string& text) {
+  std::string path = folder() + "/" + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  return path;
+}
+
+Verdict checkFiles(const std::string& input, const std::string& output, const std::string& answer) {
+  std::string args[] = {"checker", input, output, answer};
+  char* argv[5] = {};
+  int argc = 1;
+  for (int i = 1; i < 4 && !args[i].empty(); i++) argc = i + 1;
+  for (int i = 0; i < argc; i++) argv[i] = &args[i][0];
+  vpath = nullptr;
+  endRun = [] { throw Ended{}; };
+  try {
+    run(argc, argv);
+  } catch (const Ended&) {
+  }
+  return {vmsg, vscore};
+}
+
+Verdict checkTexts(const std::string& input, const std::string& output, const std::string& answer) {
+  return checkFiles(scratch("input", input), scratch("output", output), scratch("answer", answer));
+}
+
+std::string sig() { return secret_out; }
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& verdictPath) {
+  std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
+  std::string out = scratch("stdout", ""), err = scratch("stderr", "");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  Outcome o;
+  pid_t pid;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    if (WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  o.out = slurp(out);
+  o.err = slurp(err);
+  o.verdict = slurp(verdictPath);
+  return o;
+}
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> all;
+  for (const auto& d : std::filesystem::directory_iterator(FIXTURE_DIR))
+    if (d.is_directory()) all.push_back({d.path().filename().string(), d.path().string()});
+  std::sort(all.begin(), all.end(), [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
+  return all;
+}

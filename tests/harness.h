@@ -1,0 +1,39 @@
+// Runs the checker in this process and returns its verdict instead of ending the process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct Verdict {
+  std::string message;
+  std::string score;  // the verdict file's second line, "%f" of score x 10
+};
+
+// Checks three files by path; an empty path stands for a missing argument.
+Verdict checkFiles(const std::string& input, const std::string& output, const std::string& answer);
+// Checks three texts, written to this process's scratch folder first.
+Verdict checkTexts(const std::string& input, const std::string& output, const std::string& answer);
+// Writes text to a file of the scratch folder and returns its path.
+std::string scratch(const std::string& name, const std::string& text);
+// The built-in signature.
+std::string sig();
+
+// One run of a built checker program.
+struct Outcome {
+  int status = -1;      // exit status, -1 when it did not exit normally
+  std::string out, err; // what it printed
+  std::string verdict;  // the verdict file after the run
+};
+// Runs exe with the given arguments after filling the verdict file with stale text, so that a
+// verdict appended instead of replacing shows.
+Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& verdictPath);
+
+// A case of the fixture table: a folder holding input, output, answer and the expected verdict.
+struct Fixture {
+  std::string name, dir;
+};
+std::vector<Fixture> fixtures();
+inline void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+std::string slurp(const std::string& path);

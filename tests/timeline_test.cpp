@@ -1,0 +1,145 @@
+// The segment tree of lifetimes, the rollback union-find and the walk that joins them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "timeline/timeline.h"
+
+namespace {
+std::vector<std::pair<int, int>> list(int j) {
+  std::vector<std::pair<int, int>> all;
+  for (int k = hd[j]; k != 0; k = e[k].next) all.emplace_back(e[k].u, e[k].v);
+  return all;
+}
+
+using Nodes = std::vector<int>;
+
+// Nodes in which one lifetime of the timeline [1, 5] is filed, in filing order.
+Nodes filedIn(int ql, int qr) {
+  m = 4;
+  init(5);
+  insert(1, 1, m + 1, ql, qr, 1, 2);
+  Nodes at(num + 1);
+  for (int j = 1; j < 16; j++)
+    for (int k = hd[j]; k != 0; k = e[k].next) at[k] = j;
+  return Nodes(at.begin() + 1, at.end());
+}
+
+TEST(Timeline, SplitsLifetimesOverTheCoveringNodes) {
+  EXPECT_EQ(filedIn(1, 5), Nodes{1});
+  EXPECT_EQ(filedIn(1, 3), Nodes{2});
+  EXPECT_EQ(filedIn(4, 4), Nodes{6});
+  EXPECT_EQ(filedIn(2, 3), (Nodes{9, 5}));
+  EXPECT_EQ(filedIn(1, 2), Nodes{4});
+  EXPECT_EQ(filedIn(2, 5), (Nodes{9, 5, 3}));
+  for (int t = 1; t <= 5; t++) EXPECT_EQ(filedIn(t, t).size(), 1u) << t;
+}
+
+TEST(Timeline, ListsAreNewestFirstAndResetByInit) {
+  m = 4;
+  init(5);
+  insert(1, 1, 5, 1, 5, 1, 2);
+  insert(1, 1, 5, 1, 5, 3, 4);
+  EXPECT_EQ(list(1), (std::vector<std::pair<int, int>>{{3, 4}, {1, 2}}));
+  init(5);
+  EXPECT_EQ(num, 0);
+  EXPECT_TRUE(list(1).empty());
+}
+
+TEST(Timeline, SingleMomentTimelineHasOnlyTheRoot) {
+  m = 0;
+  init(3);
+  insert(1, 1, 1, 1, 1, 1, 2);
+  insert(1, 1, 1, 1, 1, 2, 3);
+  EXPECT_EQ(num, 2);
+  EXPECT_EQ(list(1).size(), 2u);
+  EXPECT_EQ(check(1, 1, 1), 1);
+  insert(1, 1, 1, 1, 1, 1, 3);
+  EXPECT_EQ(check(1, 1, 1), 0);
+}
+
+TEST(Timeline, NodeNumbersOfTheLongestTimelineFitTheHeads) {
+  int deepest = 0;
+  struct Walk {
+    static void go(int j, int l, int r, int& top) {
+      if (j > top) top = j;
+      if (l == r) return;
+      int mid = (l + r) >> 1;
+      go(2 * j, l, mid, top);
+      go(2 * j + 1, mid + 1, r, top);
+    }
+  };
+  Walk::go(1, 1, kMaxSteps + 1, deepest);
+  EXPECT_LT(deepest, kHeads);
+}
+
+TEST(UnionFind, TieGoesBelowTheSecondAndSizesDecide) {
+  initdisjoint(8);
+  EXPECT_EQ(link(1, 1), 0);
+  EXPECT_EQ(tp, 0);
+  EXPECT_EQ(link(1, 2), 1);
+  EXPECT_EQ(pa[1], 2);
+  EXPECT_EQ(st[1], 1);
+  EXPECT_EQ(sz[2], 2);
+  EXPECT_EQ(link(1, 2), 0);
+
+  initdisjoint(8);
+  link(4, 5);
+  link(6, 5);  // root 5 holds 4, 5, 6
+  ASSERT_EQ(sz[5], 3);
+  EXPECT_EQ(link(5, 7), 1);
+  EXPECT_EQ(pa[7], 5);
+  initdisjoint(8);
+  link(4, 5);
+  link(6, 5);
+  EXPECT_EQ(link(7, 5), 1);
+  EXPECT_EQ(pa[7], 5);
+  EXPECT_EQ(sz[5], 4);
+}
+
+TEST(UnionFind, RollbackUndoesNewestJoinsFirst) {
+  initdisjoint(6);
+  link(1, 2);
+  link(3, 4);
+  link(2, 4);  // joins root 2 below root 4: sizes 2 and 2
+  ASSERT_EQ(tp, 3);
+  ASSERT_EQ(sz[4], 4);
+  rollback(3);
+  EXPECT_EQ(tp, 3);
+  rollback(1);
+  EXPECT_EQ(tp, 1);
+  EXPECT_EQ(pa[2], 2);
+  EXPECT_EQ(pa[3], 3);
+  EXPECT_EQ(sz[4], 1);
+  EXPECT_EQ(sz[2], 2);
+  EXPECT_EQ(pa[1], 2);
+  EXPECT_EQ(link(2, 4), 1);
+  rollback(0);
+  for (int x = 1; x <= 6; x++) EXPECT_EQ(pa[x], x);
+}
+
+TEST(TreeCheck, FindsACycleAtOneIntermediateMomentOnly) {
+  // Moments 1..4 over the path 1-2-3-4: at moment 3 the edge 1-3 closes the cycle 1-2-3.
+  m = 3;
+  init(4);
+  insert(1, 1, 4, 1, 4, 1, 2);
+  insert(1, 1, 4, 1, 4, 2, 3);
+  insert(1, 1, 4, 1, 2, 3, 4);
+  insert(1, 1, 4, 3, 3, 1, 3);
+  EXPECT_EQ(check(1, 1, 4), 0);
+
+  init(4);
+  insert(1, 1, 4, 1, 4, 1, 2);
+  insert(1, 1, 4, 1, 4, 2, 3);
+  insert(1, 1, 4, 1, 2, 3, 4);
+  insert(1, 1, 4, 3, 4, 1, 4);
+  EXPECT_EQ(check(1, 1, 4), 1);
+  EXPECT_EQ(tp, 0);
+}
+
+TEST(TreeCheck, SingleNodeWithoutEdgesPasses) {
+  m = 0;
+  init(1);
+  EXPECT_EQ(check(1, 1, 1), 1);
+}
+}  // namespace
