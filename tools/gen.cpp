@@ -1,0 +1,345 @@
+#include "tools/gen.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+// splitmix64: the same runs from the same seed on every machine and library.
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t next() {
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class V>
+  auto pick(const V& v) {
+    return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
+  }
+};
+
+struct Graph {
+  int n;
+  std::vector<std::vector<char>> adj;
+  explicit Graph(int nodes)
+      : n(nodes), adj(static_cast<std::size_t>(nodes + 1), std::vector<char>(static_cast<std::size_t>(nodes + 1), 0)) {}
+  bool has(int u, int v) const { return adj[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] != 0; }
+  void set(int u, int v, bool on) {
+    adj[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] = on;
+    adj[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)] = on;
+  }
+  std::vector<int> nbrs(int u) const {
+    std::vector<int> r;
+    for (int v = 1; v <= n; v++)
+      if (has(u, v)) r.push_back(v);
+    return r;
+  }
+  std::vector<int> nonNbrs(int u) const {
+    std::vector<int> r;
+    for (int v = 1; v <= n; v++)
+      if (v != u && !has(u, v)) r.push_back(v);
+    return r;
+  }
+  // Nodes reachable from q without crossing the edge q-y.
+  std::vector<char> side(int q, int y) const {
+    std::vector<char> in(static_cast<std::size_t>(n + 1), 0);
+    std::vector<int> todo{q};
+    in[static_cast<std::size_t>(q)] = 1;
+    while (!todo.empty()) {
+      int u = todo.back();
+      todo.pop_back();
+      for (int v = 1; v <= n; v++)
+        if (has(u, v) && !in[static_cast<std::size_t>(v)] && !(u == q && v == y)) {
+          in[static_cast<std::size_t>(v)] = 1;
+          todo.push_back(v);
+        }
+    }
+    return in;
+  }
+  bool tree() const {
+    int edges = 0;
+    for (int u = 1; u <= n; u++)
+      for (int v = u + 1; v <= n; v++) edges += has(u, v);
+    if (edges != n - 1) return false;
+    std::vector<char> in = side(1, 0);
+    return std::count(in.begin() + 1, in.end(), 1) == n;
+  }
+  std::vector<std::pair<int, int>> edgeList() const {
+    std::vector<std::pair<int, int>> r;
+    for (int u = 1; u <= n; u++)
+      for (int v = u + 1; v <= n; v++)
+        if (has(u, v)) r.emplace_back(u, v);
+    return r;
+  }
+};
+
+bool shortcut(int p, int q, int x, int y) { return (p == q && x == y) || (p == y && q == x); }
+
+// A step that keeps the graph a tree: the erased edge q-y lies on the path that p-x closes, that
+// is p and x lie on different sides of it.
+bool treeMove(const Graph& g, int p, int q, Rng& r, int& x, int& y) {
+  std::vector<int> ys = g.nbrs(q);
+  if (ys.empty()) return false;
+  y = r.pick(ys);
+  std::vector<char> qs = g.side(q, y);
+  std::vector<int> xs;
+  for (int v = 1; v <= g.n; v++)
+    if (qs[static_cast<std::size_t>(v)] != qs[static_cast<std::size_t>(p)] && !shortcut(p, q, v, y)) xs.push_back(v);
+  if (xs.empty()) return false;
+  x = r.pick(xs);
+  return true;
+}
+
+// A step that obeys the drawing and erasing rules and closes a cycle: p and x on the same side.
+bool cycleMove(const Graph& g, int p, int q, Rng& r, int& x, int& y) {
+  std::vector<int> ys = g.nbrs(q);
+  if (ys.empty()) return false;
+  y = r.pick(ys);
+  std::vector<char> qs = g.side(q, y);
+  std::vector<int> xs;
+  for (int v = 1; v <= g.n; v++)
+    if (v != p && !g.has(p, v) && qs[static_cast<std::size_t>(v)] == qs[static_cast<std::size_t>(p)]) xs.push_back(v);
+  if (xs.empty()) return false;
+  x = r.pick(xs);
+  return true;
+}
+
+// Any step that obeys the drawing and erasing rules.
+bool ruleMove(const Graph& g, int p, int q, Rng& r, int& x, int& y) {
+  std::vector<int> xs = g.nonNbrs(p), ys = g.nbrs(q);
+  if (xs.empty() || ys.empty()) return false;
+  x = r.pick(xs);
+  y = r.pick(ys);
+  return true;
+}
+
+// Writes numbers separated by whitespace, now and then of an unusual kind.
+struct Writer {
+  std::string out;
+  bool odd;
+  Rng* r;
+  void sep(const char* usual) {
+    static const char* const kinds[] = {" ", "\t", "\r\n", "  \n", "\v", "\f"};
+    out += odd && r->chance(20) ? kinds[r->below(6)] : usual;
+  }
+  void num(long long v, const char* after = " ") {
+    out += std::to_string(v);
+    sep(after);
+  }
+  void word(const std::string& w, const char* after = "\n") {
+    out += w;
+    sep(after);
+  }
+};
+
+std::string alterSignature(std::string s, Rng& r) {
+  switch (r.below(5)) {
+    case 0: s[static_cast<std::size_t>(r.below(static_cast<int>(s.size())))] = 'g'; break;
+    case 1: std::transform(s.begin(), s.end(), s.begin(), [](char c) { return static_cast<char>(toupper(c)); }); break;
+    case 2: s.pop_back(); break;
+    case 3: s += static_cast<char>('0' + r.below(10)); break;
+    default: s = "signature"; break;
+  }
+  return s;
+}
+
+struct Case {
+  std::string steps;  // the output's part after the counts
+  int k, m;
+};
+}  // namespace
+
+Triple generate(const GenSpec& spec) {
+  Rng r{spec.seed * 0x2545f4914f6cdd1dULL + 12345};
+  Writer in{"", r.chance(10), &r}, out{"", r.chance(10), &r}, ans{"", false, &r};
+  const std::string sig = GEN_SIGNATURE;
+  const int n = std::max(1, spec.n), T = std::max(0, spec.T);
+  const int faultCase = r.below(T);
+  const bool sigAtStart = r.chance(50);
+
+  in.word("pens", " ");
+  in.num(spec.subtask);
+  in.num(T, "\n");
+  out.word(spec.fault == Fault::badSignature && sigAtStart ? alterSignature(sig, r) : sig);
+
+  for (int t = 0; t < T; t++) {
+    const bool here = t == faultCase;
+    const Fault f = here ? spec.fault : Fault::none;
+    const int k = std::max(0, spec.k), m = k == 0 ? 0 : std::max(0, spec.m);
+    const int faultStep = 1 + r.below(m);
+
+    // A random tree: every node after the first hangs below an earlier one of a shuffled order.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; i++) order[static_cast<std::size_t>(i)] = i + 1;
+    for (int i = n - 1; i > 0; i--) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(r.below(i + 1))]);
+    Graph g(n);
+    in.num(n, "\n");
+    for (int i = 1; i < n; i++) {
+      int u = order[static_cast<std::size_t>(i)], v = order[static_cast<std::size_t>(r.below(i))];
+      g.set(u, v, true);
+      in.num(u);
+      in.num(v, "\n");
+    }
+
+    std::vector<int> pen(static_cast<std::size_t>(k + 1)), era(static_cast<std::size_t>(k + 1));
+    Writer w{"", out.odd, &r};
+    const int badStart = f == Fault::outOfRange && r.chance(25) ? 1 + r.below(k) : 0;
+    for (int i = 1; i <= k; i++) {
+      pen[static_cast<std::size_t>(i)] = era[static_cast<std::size_t>(i)] = 1 + r.below(n);
+      w.num(i == badStart ? r.pick(std::vector<int>{0, n + 1, 205, -7}) : pen[static_cast<std::size_t>(i)], i == k ? "\n" : " ");
+    }
+    bool broken = false;
+    for (int s = 1; s <= m; s++) {
+      int i = 1 + r.below(k);
+      int& p = pen[static_cast<std::size_t>(i)];
+      int& q = era[static_cast<std::size_t>(i)];
+      int x = 0, y = 0;
+      auto emit = [&](int pi, int px, int py) {
+        w.num(pi);
+        w.num(px);
+        w.num(py, "\n");
+      };
+      if (s == faultStep && f == Fault::outOfRange && badStart == 0) {
+        int bad = r.pick(std::vector<int>{0, -1, 205, 2147483647});
+        switch (r.below(3)) {
+          case 0: emit(r.chance(50) ? k + 1 : bad, 1, 1); break;
+          case 1: emit(i, r.chance(50) ? n + 1 : bad, q); break;
+          default: emit(i, p, r.chance(50) ? n + 1 : bad); break;
+        }
+        continue;
+      }
+      if (s == faultStep && f == Fault::badStep) {
+        std::vector<int> draw = g.nonNbrs(p), ys;
+        int kind = r.below(4);
+        if (kind == 1 && !g.nbrs(p).empty()) {  // draws an existing edge
+          x = r.pick(g.nbrs(p));
+          for (int v = 1; v <= n; v++)
+            if (!shortcut(p, q, x, v)) ys.push_back(v);
+        } else if (kind == 2 && !draw.empty()) {  // the erasing end stays
+          x = r.pick(draw);
+          ys = {q};
+        } else if (kind == 3 && !draw.empty()) {  // erases a pair that is no edge
+          x = r.pick(draw);
+          for (int v : g.nonNbrs(q))
+            if (!shortcut(p, q, x, v)) ys.push_back(v);
+        }
+        if (ys.empty()) {  // the drawing end stays
+          x = p;
+          for (int v = 1; v <= n; v++)
+            if (!shortcut(p, q, p, v)) ys.push_back(v);
+          if (ys.empty()) ys = {n + 1};
+        }
+        emit(i, x, r.pick(ys));
+        continue;
+      }
+      if (s == faultStep && f == Fault::cycle && cycleMove(g, p, q, r, x, y)) {
+        broken = true;
+      } else if (broken) {
+        // Look for a step that makes the graph a tree again; failing that, any lawful step.
+        bool found = false;
+        for (int a = 0; a < 40 && !found; a++) {
+          i = 1 + r.below(k);
+          int pi = pen[static_cast<std::size_t>(i)], qi = era[static_cast<std::size_t>(i)];
+          if (!ruleMove(g, pi, qi, r, x, y)) continue;
+          g.set(pi, x, true);
+          g.set(qi, y, false);
+          found = g.tree();
+          g.set(qi, y, true);
+          g.set(pi, x, false);
+        }
+        if (found) broken = false;
+        if (!found) {
+          i = 1 + r.below(k);
+          found = ruleMove(g, pen[static_cast<std::size_t>(i)], era[static_cast<std::size_t>(i)], r, x, y);
+        }
+        if (!found) x = y = 0;
+      } else if (r.chance(spec.shortcutPercent) || !treeMove(g, p, q, r, x, y)) {
+        x = y = 0;
+      }
+      int& pi = pen[static_cast<std::size_t>(i)];
+      int& qi = era[static_cast<std::size_t>(i)];
+      if (x == 0) {  // only the ends move: together to any node, or swapping places
+        if (pi == qi)
+          x = y = 1 + r.below(n);
+        else
+          x = qi, y = pi;
+      } else {
+        g.set(pi, x, true);
+        g.set(qi, y, false);
+      }
+      pi = x;
+      qi = y;
+      emit(i, x, y);
+    }
+
+    int declaredK = k, declaredM = m;
+    if (f == Fault::minusTwo) (r.chance(50) ? declaredK : declaredM) = -2;
+    if (f == Fault::wrongCount) declaredM = m == 0 || r.chance(50) ? m + 1 + r.below(3) : m - 1;
+    out.num(declaredK);
+    out.num(declaredM, "\n");
+    out.out += w.out;
+
+    // The target: the final graph, shuffled and with random orientations.
+    std::vector<std::pair<int, int>> target = g.edgeList();
+    while (static_cast<int>(target.size()) < n - 1) target.emplace_back(1, 1);  // a broken run
+    target.resize(static_cast<std::size_t>(n - 1));
+    for (int j = static_cast<int>(target.size()) - 1; j > 0; j--) std::swap(target[static_cast<std::size_t>(j)], target[static_cast<std::size_t>(r.below(j + 1))]);
+    if (f == Fault::missTarget && !target.empty()) {
+      auto& victim = target[static_cast<std::size_t>(r.below(static_cast<int>(target.size())))];
+      std::vector<std::pair<int, int>> non;
+      for (int u = 1; u <= n; u++)
+        for (int v = u + 1; v <= n; v++)
+          if (!g.has(u, v)) non.emplace_back(u, v);
+      int kind = r.below(3);
+      if (kind == 0 && !non.empty())
+        victim = r.pick(non);
+      else if (kind == 1 && target.size() > 1)
+        victim = target[0] == victim ? target[1] : target[0];
+      else
+        victim = {victim.first, victim.first};
+    }
+    for (auto [u, v] : target) {
+      if (r.chance(50)) std::swap(u, v);
+      in.num(u);
+      in.num(v, "\n");
+    }
+
+    int ref = k;
+    if (spec.subtask == 3 && spec.spareRef > 0) ref = std::max(0, k - r.below(spec.spareRef + 1));
+    if (f == Fault::penMismatch) ref = k == 0 || r.chance(50) ? k + 1 : k - 1;
+    ans.num(ref, "\n");
+  }
+  out.word(spec.fault == Fault::badSignature && !sigAtStart ? alterSignature(sig, r) : sig);
+  if (spec.fault == Fault::truncate && !out.out.empty())
+    out.out.resize(static_cast<std::size_t>(r.below(static_cast<int>(out.out.size()))));
+  return {in.out, out.out, ans.out};
+}
+
+namespace {
+const std::pair<Fault, const char*> kFaults[] = {
+    {Fault::none, "none"},           {Fault::cycle, "cycle"},
+    {Fault::missTarget, "miss-target"}, {Fault::badStep, "bad-step"},
+    {Fault::outOfRange, "out-of-range"}, {Fault::badSignature, "bad-signature"},
+    {Fault::truncate, "truncate"},   {Fault::minusTwo, "minus-two"},
+    {Fault::wrongCount, "wrong-count"}, {Fault::penMismatch, "pen-mismatch"},
+};
+}  // namespace
+
+const char* faultName(Fault f) {
+  for (auto& [v, name] : kFaults)
+    if (v == f) return name;
+  return "none";
+}
+
+bool parseFault(const std::string& name, Fault& f) {
+  for (auto& [v, n] : kFaults)
+    if (name == n) {
+      f = v;
+      return true;
+    }
+  return false;
+}
