@@ -22,9 +22,4 @@ TEST_P(FixtureTable, InProcessRunAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTable, testing::ValuesIn(fixtures()),
-                         [](const testing::TestParamInfo<Fixture>& i) {
-                           std::string n = i.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         [](const testing::TestParamInfo<Fixture>& i) { return testName(i.param.name); });

@@ -63,6 +63,12 @@ Verdict checkTexts(const std::string& input, const std::string& output, const st
 
 std::string sig() { return secret_out; }
 
+std::string testName(std::string name) {
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -18,6 +18,8 @@ Verdict checkTexts(const std::string& input, const std::string& output, const st
 std::string scratch(const std::string& name, const std::string& text);
 // The built-in signature.
 std::string sig();
+// A case's name as GoogleTest accepts it: letters and digits, anything else as '_'.
+std::string testName(std::string name);
 
 // One run of a built checker program.
 struct Outcome {

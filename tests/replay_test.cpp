@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "replay/replay.h"
+#include "tests/harness.h"
 #include "timeline/timeline.h"
 
 namespace {
@@ -81,12 +82,7 @@ TEST_P(StepRule, PassesOrFailsAndLeavesTheState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StepRule, testing::ValuesIn(kSteps),
-                         [](const testing::TestParamInfo<StepCase>& i) {
-                           std::string n = i.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const testing::TestParamInfo<StepCase>& i) { return testName(i.param.name); });
 
 TEST(StepRule, ErasedEdgeIsFiledUpToTheMomentBeforeItsStep) {
   clearEdges();
