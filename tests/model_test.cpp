@@ -1,6 +1,4 @@
-// The checker against an independent model on generated runs. The model replays the output with
-// plain sets and rebuilds a union-find over each moment's whole edge set; it shares no code with the
-// checker but the generator that writes the files.
+// The checker against the independent model on generated runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,117 +10,11 @@
 #include <sstream>
 
 #include "tests/harness.h"
+#include "tests/model.h"
 #include "timeline/timeline.h"
 #include "tools/gen.h"
 
 namespace {
-using Pair = std::pair<int, int>;
-
-Pair norm(int u, int v) { return u < v ? Pair{u, v} : Pair{v, u}; }
-
-bool hasCycle(const std::set<Pair>& edges, int n) {
-  std::vector<int> up(static_cast<std::size_t>(n + 1));
-  std::iota(up.begin(), up.end(), 0);
-  auto root = [&](int x) {
-    while (up[static_cast<std::size_t>(x)] != x) x = up[static_cast<std::size_t>(x)];
-    return x;
-  };
-  for (auto [u, v] : edges) {
-    int a = root(u), b = root(v);
-    if (a == b) return true;
-    up[static_cast<std::size_t>(a)] = b;
-  }
-  return false;
-}
-
-struct Expected {
-  std::string lines;
-  std::string why;  // what decided it, for the tally of what the runs covered
-};
-
-Expected verdict(const char* message, double score, const char* why) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%f", score * 10.0);
-  return {std::string(message) + "\n" + line + "\n", why};
-}
-
-Expected model(const Triple& t) {
-  std::istringstream in(t.input), out(t.output), ans(t.answer);
-  std::string tok;
-  if (!(out >> tok) || tok != sig()) return verdict("Invalid signature", 0, "opening signature");
-  in >> tok;
-  int subtask = 0, T = 0, n = 0, k = 0, m = 0, ref = 0;
-  in >> subtask >> T;
-  double ratio = 1.0;
-  bool cycleThenTree = false;
-  for (long long c = 1; c <= T; c++) {
-    if (c > 1 && (!in.good() || !out.good())) break;
-    in >> n;
-    const int top = std::max(0, std::min(n, 204));
-    auto node = [&](int u) { return u >= 1 && u <= top; };
-    std::set<Pair> g;
-    int u = 0, v = 0;
-    for (long long j = 1; j < n; j++) {
-      in >> u >> v;
-      if (u != v && node(u) && node(v)) g.insert(norm(u, v));
-    }
-    out >> k >> m;
-    if (k < 0 || k > 404 || m < 0 || m > 100004) return verdict("Invalid operation", 0, "counts");
-    std::vector<int> P(static_cast<std::size_t>(k + 1)), Q(static_cast<std::size_t>(k + 1));
-    int w = 0;
-    for (int i = 1; i <= k; i++) {
-      out >> w;
-      if (!node(w)) return verdict("Invalid operation", 0, "start node");
-      P[static_cast<std::size_t>(i)] = Q[static_cast<std::size_t>(i)] = w;
-    }
-    bool cycle = hasCycle(g, top);
-    int i = 0, x = 0, y = 0;
-    for (int s = 1; s <= m; s++) {
-      out >> i >> x >> y;
-      if (i < 1 || i > k || !node(x) || !node(y)) return verdict("Invalid operation", 0, "step range");
-      int& p = P[static_cast<std::size_t>(i)];
-      int& q = Q[static_cast<std::size_t>(i)];
-      if (!((p == q && x == y) || (p == y && q == x))) {
-        if (x == p || g.count(norm(p, x))) return verdict("Invalid operation", 0, "drawing rule");
-        g.insert(norm(p, x));
-        if (y == q || !g.count(norm(q, y))) return verdict("Invalid operation", 0, "erasing rule");
-        g.erase(norm(q, y));
-      }
-      p = x;
-      q = y;
-      bool now = hasCycle(g, top);
-      if (cycle && !now && s == m) cycleThenTree = true;
-      cycle = cycle || now;
-    }
-    bool hit = true;
-    u = v = 0;
-    for (long long j = 1; j < n; j++) {
-      in >> u >> v;
-      if (u != v && node(u) && node(v) && g.count(norm(u, v)))
-        g.erase(norm(u, v));
-      else
-        hit = false;
-    }
-    if (subtask <= 3 && !hit) return verdict("Wrong answer", 0, "missed target");
-    if (cycle) return verdict("Invalid operation", 0, cycleThenTree ? "cycle, then a tree" : "cycle");
-    ans >> ref;
-    if (subtask == 3) {
-      double f = 1.0;
-      for (long long j = 0; j < static_cast<long long>(k) - ref; j++) f *= 0.97;
-      ratio = std::min(ratio, f);
-    } else if (subtask == 4) {
-      if (k != ref) return verdict("Wrong answer", 0, "pen count");
-      double base = 33.0;
-      for (int over = m - 10000; over > 0; over -= 2000) base *= 0.99;
-      ratio = std::min(ratio, ((hit ? base : 0.0) + 4.0) / 37.0);
-    }
-  }
-  tok.clear();
-  if (!(out >> tok) || tok != sig()) return verdict("Invalid signature", 0, "closing signature");
-  if (ratio >= 1.0) return verdict("Correct", 1, "correct");
-  return verdict("Partially correct", ratio, "partial");
-}
-
 // A spread of runs drawn from one seed: mostly small, some up to the table limits.
 GenSpec drawSpec(std::uint64_t seed) {
   std::mt19937_64 r(seed);

@@ -22,22 +22,31 @@ struct Rng {
   }
 };
 
+// The current graph as a matrix for presence and as lists for walks, so that a step of a long run
+// costs O(n).
 struct Graph {
-  int n;
+  int n, edges = 0;
   std::vector<std::vector<char>> adj;
+  std::vector<std::vector<int>> nb;
   explicit Graph(int nodes)
-      : n(nodes), adj(static_cast<std::size_t>(nodes + 1), std::vector<char>(static_cast<std::size_t>(nodes + 1), 0)) {}
+      : n(nodes),
+        adj(static_cast<std::size_t>(nodes + 1), std::vector<char>(static_cast<std::size_t>(nodes + 1), 0)),
+        nb(static_cast<std::size_t>(nodes + 1)) {}
   bool has(int u, int v) const { return adj[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] != 0; }
   void set(int u, int v, bool on) {
+    if (has(u, v) == on) return;
     adj[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] = on;
     adj[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)] = on;
+    edges += on ? 1 : -1;
+    for (auto [a, b] : {std::pair<int, int>{u, v}, {v, u}}) {
+      std::vector<int>& l = nb[static_cast<std::size_t>(a)];
+      if (on)
+        l.push_back(b);
+      else
+        l.erase(std::find(l.begin(), l.end(), b));
+    }
   }
-  std::vector<int> nbrs(int u) const {
-    std::vector<int> r;
-    for (int v = 1; v <= n; v++)
-      if (has(u, v)) r.push_back(v);
-    return r;
-  }
+  const std::vector<int>& nbrs(int u) const { return nb[static_cast<std::size_t>(u)]; }
   std::vector<int> nonNbrs(int u) const {
     std::vector<int> r;
     for (int v = 1; v <= n; v++)
@@ -52,8 +61,8 @@ struct Graph {
     while (!todo.empty()) {
       int u = todo.back();
       todo.pop_back();
-      for (int v = 1; v <= n; v++)
-        if (has(u, v) && !in[static_cast<std::size_t>(v)] && !(u == q && v == y)) {
+      for (int v : nbrs(u))
+        if (!in[static_cast<std::size_t>(v)] && !(u == q && v == y)) {
           in[static_cast<std::size_t>(v)] = 1;
           todo.push_back(v);
         }
@@ -61,9 +70,6 @@ struct Graph {
     return in;
   }
   bool tree() const {
-    int edges = 0;
-    for (int u = 1; u <= n; u++)
-      for (int v = u + 1; v <= n; v++) edges += has(u, v);
     if (edges != n - 1) return false;
     std::vector<char> in = side(1, 0);
     return std::count(in.begin() + 1, in.end(), 1) == n;
@@ -71,8 +77,9 @@ struct Graph {
   std::vector<std::pair<int, int>> edgeList() const {
     std::vector<std::pair<int, int>> r;
     for (int u = 1; u <= n; u++)
-      for (int v = u + 1; v <= n; v++)
-        if (has(u, v)) r.emplace_back(u, v);
+      for (int v : nbrs(u))
+        if (u < v) r.emplace_back(u, v);
+    std::sort(r.begin(), r.end());
     return r;
   }
 };

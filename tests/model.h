@@ -1,0 +1,20 @@
+// An independent model of the checker: it replays an output with plain sets and rebuilds a
+// union-find over each moment's whole edge set. It shares no code with the checker, so that the two
+// can be compared on generated runs.
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tools/gen.h"
+
+struct Expected {
+  std::string lines;  // the verdict file the checker should write
+  std::string why;    // what decided it, for a tally of what the runs covered
+};
+
+Expected model(const Triple& t);
+
+using Pair = std::pair<int, int>;
+Pair norm(int u, int v);
