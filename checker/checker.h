@@ -1,7 +1,8 @@
 // The run of one check: the three files, the test-case loop, the scoring and the verdict file.
 #pragma once
 
-#include <fstream>
+#include <cstddef>
+#include <cstdio>
 
 // Run values. They are zero before their first read, so that a run whose reads fail is still
 // deterministic; `ratio` starts at 1.0.
@@ -24,6 +25,8 @@ extern const char secret_out[]; // the signature token, built in
 // Checks the files argv[1..3] (input, output, answer; a missing one reads as empty) and ends
 // through `report`.
 [[noreturn]] void run(int argc, char** argv);
+// Checks the three sources as they have been opened and ends through `report`.
+[[noreturn]] void judge();
 
 // Writes the message and score x 10 ("%f") as two lines to `vpath` and ends the run.
 [[noreturn]] void report(double score, const char* message);
@@ -42,13 +45,31 @@ extern void (*endRun)();
 // count, ref the reference one. May end the run with "Wrong answer".
 void score(int k, int ref);
 
+// A file read through a fixed buffer, so that memory never grows with the file's size, or a text
+// already in memory. Its state mirrors a std::istream's eofbit and failbit.
+struct Src {
+  std::FILE* f;                    // nullptr for a text in memory or a file that could not be opened
+  const char* p;                   // next unread byte
+  const char* end;                 // end of the bytes at hand
+  bool eof, fail;
+  char buf[1 << 18];
+};
+// The three files of a run: input, contestant's output, answer.
+extern Src inf, ouf, ans;
+
+// Opens a file; a null path or a file that cannot be opened reads as an empty file.
+void openFile(Src& s, const char* path);
+// Reads a text in memory, which must outlive the reads.
+void openText(Src& s, const char* data, std::size_t len);
+void closeSrc(Src& s);
+
 // Formatted extraction, as `std::istream >> int` does it: optional sign and digits; a value outside
 // the 32-bit range stores the nearest limit and fails the stream; no digits stores 0 and fails it;
 // once the stream has failed or ended, reads leave the target unchanged.
-void readInt(std::istream& in, int& v);
+void readInt(Src& s, int& v);
 // Reads one whitespace-delimited token as `>> std::string` would, but keeps at most `cap`
 // characters in buf. Returns the token's length, cut at cap + 1 so that a longer token can never
 // pass for one of `cap` characters; 0 when no token could be read.
-int readToken(std::istream& in, char* buf, int cap);
+int readToken(Src& s, char* buf, int cap);
 // Whether the next read from the stream is bound to fail.
-bool spent(const std::istream& in);
+bool spent(const Src& s);

@@ -15,20 +15,8 @@ int subtask, m, tc, sn;
 bool reached;
 double ratio;
 
-static std::ifstream inf, ouf, ans;  // input, contestant's output, answer
+Src inf, ouf, ans;
 static int T, n, k, ref;
-
-static void openAll(int argc, char** argv) {
-  std::ifstream* files[] = {&inf, &ouf, &ans};
-  for (int i = 0; i < 3; i++) {
-    std::ifstream& f = *files[i];
-    f.close();
-    f.clear();
-    // A missing argument or a file that cannot be opened reads as an empty file.
-    if (i + 1 < argc && argv[i + 1] != nullptr) f.open(argv[i + 1], std::ios::in | std::ios::binary);
-    if (!f.is_open()) f.setstate(std::ios::failbit);
-  }
-}
 
 static bool signatureNext() {
   constexpr int len = sizeof secret_out - 1;
@@ -101,8 +89,13 @@ static void resetRun() {
 }
 
 void run(int argc, char** argv) {
+  Src* files[] = {&inf, &ouf, &ans};
+  for (int i = 0; i < 3; i++) openFile(*files[i], i + 1 < argc ? argv[i + 1] : nullptr);
+  judge();
+}
+
+void judge() {
   resetRun();
-  openAll(argc, argv);
   if (!signatureNext()) report(0, "Invalid signature");
   char ignored[1];
   readToken(inf, ignored, 0);

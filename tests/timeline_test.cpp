@@ -1,6 +1,7 @@
 // The segment tree of lifetimes, the rollback union-find and the walk that joins them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "timeline/timeline.h"
@@ -35,6 +36,42 @@ TEST(Timeline, SplitsLifetimesOverTheCoveringNodes) {
   for (int t = 1; t <= 5; t++) EXPECT_EQ(filedIn(t, t).size(), 1u) << t;
 }
 
+// The filing rule written as the plain recursion, to hold the walk in `insert` to it.
+void fileRecursively(int j, int l, int r, int ql, int qr, std::vector<int>& nodes) {
+  if (ql <= l && r <= qr) {
+    nodes.push_back(j);
+    return;
+  }
+  int mid = (l + r) >> 1;
+  if (ql <= mid) fileRecursively(2 * j, l, mid, ql, qr, nodes);
+  if (qr > mid) fileRecursively(2 * j + 1, mid + 1, r, ql, qr, nodes);
+}
+
+std::vector<int> treeNodes(int j, int l, int r) {
+  std::vector<int> all{j};
+  if (l == r) return all;
+  int mid = (l + r) >> 1;
+  for (int c : treeNodes(2 * j, l, mid)) all.push_back(c);
+  for (int c : treeNodes(2 * j + 1, mid + 1, r)) all.push_back(c);
+  return all;
+}
+
+TEST(Timeline, FilesEveryLifetimeInTheNodesAndOrderOfTheRecursion) {
+  for (int moments : {1, 2, 3, 5, 8, 13, 31, 32, 33, 64, 100}) {
+    m = moments - 1;
+    for (int ql = 1; ql <= moments; ql++)
+      for (int qr = ql; qr <= moments; qr++) {
+        init(1);
+        insert(1, 1, moments, ql, qr, 1, 2);
+        std::vector<int> want, got(static_cast<std::size_t>(num));
+        fileRecursively(1, 1, moments, ql, qr, want);
+        for (int j : treeNodes(1, 1, moments))
+          for (int k = hd[j]; k != 0; k = e[k].next) got[static_cast<std::size_t>(k - 1)] = j;
+        ASSERT_EQ(got, want) << "moments " << moments << " lifetime [" << ql << ", " << qr << "]";
+      }
+  }
+}
+
 TEST(Timeline, ListsAreNewestFirstAndResetByInit) {
   m = 4;
   init(5);
@@ -59,18 +96,8 @@ TEST(Timeline, SingleMomentTimelineHasOnlyTheRoot) {
 }
 
 TEST(Timeline, NodeNumbersOfTheLongestTimelineFitTheHeads) {
-  int deepest = 0;
-  struct Walk {
-    static void go(int j, int l, int r, int& top) {
-      if (j > top) top = j;
-      if (l == r) return;
-      int mid = (l + r) >> 1;
-      go(2 * j, l, mid, top);
-      go(2 * j + 1, mid + 1, r, top);
-    }
-  };
-  Walk::go(1, 1, kMaxSteps + 1, deepest);
-  EXPECT_LT(deepest, kHeads);
+  std::vector<int> all = treeNodes(1, 1, kMaxSteps + 1);
+  EXPECT_LT(*std::max_element(all.begin(), all.end()), kHeads);
 }
 
 TEST(UnionFind, TieGoesBelowTheSecondAndSizesDecide) {

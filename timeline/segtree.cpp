@@ -32,6 +32,10 @@ void qwq(int j, int u, int v) {
   hd[j] = num;
 }
 
+// The same filing as the plain recursion (file the node when the lifetime covers it, else the left
+// child's part, then the right child's), walked without calls: down to the node where the lifetime
+// splits, then along its two borders. Records come out in the recursion's order, earliest moments
+// first.
 void insert(int j, int l, int r, int ql, int qr, int u, int v) {
   for (;;) {
     if (ql <= l && r <= qr) {
@@ -39,9 +43,50 @@ void insert(int j, int l, int r, int ql, int qr, int u, int v) {
       return;
     }
     int mid = (l + r) >> 1;
-    if (ql <= mid) insert(2 * j, l, mid, ql, qr, u, v);
-    if (qr <= mid) return;
-    j = 2 * j + 1;
-    l = mid + 1;
+    if (qr <= mid) {
+      j = 2 * j;
+      r = mid;
+    } else if (ql > mid) {
+      j = 2 * j + 1;
+      l = mid + 1;
+    } else {
+      break;
+    }
+  }
+  int mid = (l + r) >> 1;
+  // Left border: every right child passed on the way down lies inside the lifetime; the recursion
+  // files them after the deeper parts, so on the way back up.
+  int later[32], nl = 0;
+  for (int a = 2 * j, lo = l, hi = mid;;) {
+    if (ql <= lo) {
+      qwq(a, u, v);
+      break;
+    }
+    int m2 = (lo + hi) >> 1;
+    if (ql <= m2) {
+      later[nl++] = 2 * a + 1;
+      a = 2 * a;
+      hi = m2;
+    } else {
+      a = 2 * a + 1;
+      lo = m2 + 1;
+    }
+  }
+  while (nl > 0) qwq(later[--nl], u, v);
+  // Right border: every left child passed on the way down lies inside the lifetime.
+  for (int a = 2 * j + 1, lo = mid + 1, hi = r;;) {
+    if (hi <= qr) {
+      qwq(a, u, v);
+      break;
+    }
+    int m2 = (lo + hi) >> 1;
+    if (qr > m2) {
+      qwq(2 * a, u, v);
+      a = 2 * a + 1;
+      lo = m2 + 1;
+    } else {
+      a = 2 * a;
+      hi = m2;
+    }
   }
 }

@@ -1,0 +1,109 @@
+// The reader against std::istringstream: the same bytes, the same reads, the same values and states.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "checker/checker.h"
+#include "tests/harness.h"
+
+namespace {
+std::string randomBytes(std::mt19937& r) {
+  static const std::string kinds[] = {"0", "1", "7", "9", " ", "\n", "\t", "\r", "\v", "\f", "+",
+                                      "-", "x", "e", ".", std::string(1, '\0'), "\x80", "\xff", "\x1c",
+                                      "2147483647", "2147483648", "-2147483648", "-2147483649",
+                                      "99999999999999999999999", "00000000000000000000013", "a b"};
+  std::string s;
+  int parts = static_cast<int>(r() % 40);
+  for (int i = 0; i < parts; i++) s += kinds[r() % (sizeof kinds / sizeof kinds[0])];
+  return s;
+}
+
+// Applies one random sequence of reads to both and compares after each.
+void compare(Src& ours, const std::string& text, std::mt19937& r, const std::string& what) {
+  std::istringstream theirs(text);
+  int a = 12345, b = 12345;
+  for (int op = 0; op < 30; op++) {
+    if (r() % 4 != 0) {
+      readInt(ours, a);
+      theirs >> b;
+      ASSERT_EQ(a, b) << what << " read " << op;
+    } else {
+      int cap = static_cast<int>(r() % 12);
+      char buf[16];
+      std::string tok;
+      int len = readToken(ours, buf, cap);
+      theirs >> tok;
+      if (theirs.fail()) tok.clear();
+      ASSERT_EQ(len, std::min(static_cast<int>(tok.size()), cap + 1)) << what << " read " << op;
+      ASSERT_EQ(std::string(buf, static_cast<std::size_t>(std::min(len, cap))), tok.substr(0, static_cast<std::size_t>(cap)))
+          << what << " read " << op;
+    }
+    ASSERT_EQ(ours.fail, theirs.fail()) << what << " read " << op;
+    ASSERT_EQ(ours.eof, theirs.eof()) << what << " read " << op;
+    ASSERT_EQ(spent(ours), !theirs.good()) << what << " read " << op;
+  }
+}
+
+std::string show(const std::string& s) {
+  std::ostringstream o;
+  for (unsigned char c : s)
+    if (c >= 32 && c < 127)
+      o << c;
+    else
+      o << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+  return o.str();
+}
+
+TEST(Reader, MatchesStandardExtractionOnRandomBytes) {
+  std::mt19937 r(7);
+  for (int i = 0; i < 20000; i++) {
+    std::string text = randomBytes(r);
+    std::mt19937 again = r;  // the same reads once more, from a file
+    Src& mem = ouf;
+    openText(mem, text.data(), text.size());
+    compare(mem, text, r, "text '" + show(text) + "'");
+    if (i % 8 != 0) continue;
+    std::string path = scratch("reader", text);
+    openFile(mem, path.c_str());
+    compare(mem, text, again, "file '" + show(text) + "'");
+  }
+  closeSrc(ouf);
+}
+
+TEST(Reader, NumbersAndTokensAcrossBufferRefills) {
+  std::mt19937 r(11);
+  std::string text;
+  while (text.size() < 3 * sizeof(Src::buf)) {
+    text += std::to_string(static_cast<int>(r())) + (r() % 7 == 0 ? "\r\n" : " ");
+    if (r() % 50 == 0) text += std::string(r() % 40, '9') + " ";
+  }
+  std::string path = scratch("long", text);
+  openFile(ouf, path.c_str());
+  std::istringstream theirs(text);
+  int a = 0, b = 0;
+  for (long long reads = 0; theirs.good(); reads++) {
+    theirs >> b;
+    readInt(ouf, a);
+    ASSERT_EQ(a, b) << "read " << reads;
+    ASSERT_EQ(ouf.fail, theirs.fail()) << "read " << reads;
+    ASSERT_EQ(ouf.eof, theirs.eof()) << "read " << reads;
+  }
+  closeSrc(ouf);
+}
+
+TEST(Reader, MissingFileReadsAsEmpty) {
+  openFile(inf, "/nonexistent/for/sure");
+  int v = 5;
+  readInt(inf, v);
+  EXPECT_EQ(v, 5);
+  EXPECT_TRUE(inf.fail);
+  openFile(inf, nullptr);
+  char buf[4];
+  EXPECT_EQ(readToken(inf, buf, 4), 0);
+  EXPECT_TRUE(spent(inf));
+  closeSrc(inf);
+}
+}  // namespace
