@@ -57,6 +57,18 @@ void closeSrc(Src& s) {
 
 void readInt(Src& s, int& v) {
   if (!start(s)) return;
+  // The usual number, at most nine digits with its end in the buffer, in one go.
+  const char* q = s.p + (*s.p == '+' || *s.p == '-');
+  if (s.end - q > 9) {
+    const char* d = q;
+    unsigned val = 0;
+    while (d - q < 9 && digit(*d)) val = val * 10 + static_cast<unsigned>(*d++ - '0');
+    if (d > q && !digit(*d)) {
+      v = *s.p == '-' ? -static_cast<int>(val) : static_cast<int>(val);
+      s.p = d;
+      return;
+    }
+  }
   bool neg = false;
   if (*s.p == '+' || *s.p == '-') {
     neg = *s.p == '-';
