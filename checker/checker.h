@@ -11,9 +11,22 @@ extern int m;        // step count of the current test case; moments run 1..m+1
 extern bool reached; // every target pair matched so far was an edge of the final graph
 extern double ratio; // lowest factor of the test cases scored so far
 
-// Where the run is, for whoever explains a verdict: test case (1-based, 0 before the first) and
-// step (0 outside the steps).
-extern int tc, sn;
+// Values of the current test case: the test-case count, nodes, pens and the reference pen count.
+extern int T, n, k, ref;
+
+// Where the run is, for whoever explains a verdict: the stage, the test case (1-based, 0 before
+// the first), the step (0 outside the steps) and the numbers being applied: a step's pen i and its
+// nodes x y, or a pen's start node in sx.
+enum Stage { kOpening, kCounts, kStarts, kSteps, kTarget, kTree, kScoring, kClosing };
+extern int stage, tc, sn, si, sx, sy;
+// The signature token last read, at most 32 characters kept; toklen is its length, 33 when it was
+// longer.
+extern char tok[32];
+extern int toklen;
+// The factor of the test case scored last.
+extern double factor;
+// Called after each test case that passed, when set.
+extern void (*caseDone)();
 
 // Table capacities: nodes 1..204, pens 1..404, and 100,005 moments, so at most 100,004 steps.
 constexpr int kMaxNodes = 204;
@@ -41,9 +54,10 @@ extern char vscore[400];
 // for example by throwing.
 extern void (*endRun)();
 
-// Scores one test case that passed the target rule and the tree check; k is the declared pen
-// count, ref the reference one. May end the run with "Wrong answer".
-void score(int k, int ref);
+// Scores one test case that passed the target rule and the tree check, from its declared pen count
+// k, its step count m, `reached` and the reference pen count ref. May end the run with "Wrong
+// answer".
+void score();
 
 // A file read through a fixed buffer, so that memory never grows with the file's size, or a text
 // already in memory. Its state mirrors a std::istream's eofbit and failbit.

@@ -11,17 +11,19 @@
 const char secret_out[] = CHECKER_SIGNATURE;
 static_assert(sizeof secret_out == 33, "the signature is 32 characters");
 
-int subtask, m, tc, sn;
+int subtask, m, T, n, k, ref;
+int stage, tc, sn, si, sx, sy;
 bool reached;
 double ratio;
+char tok[32];
+int toklen;
+void (*caseDone)();
 
 Src inf, ouf, ans;
-static int T, n, k, ref;
 
 static bool signatureNext() {
-  constexpr int len = sizeof secret_out - 1;
-  char tok[len];
-  return readToken(ouf, tok, len) == len && std::memcmp(tok, secret_out, len) == 0;
+  toklen = readToken(ouf, tok, sizeof tok);
+  return toklen == sizeof tok && std::memcmp(tok, secret_out, sizeof tok) == 0;
 }
 
 // The n-1 pairs of the initial tree. Once the input has run out every further read would leave
@@ -39,6 +41,7 @@ static void readInitialTree() {
 // The counts of the output: the -2 marks, then the table capacities, before anything else of the
 // test case is read.
 static void readCounts() {
+  stage = kCounts;
   readInt(ouf, k);
   readInt(ouf, m);
   // -2 is the solution's own mark of failure; other counts must fit the tables.
@@ -46,20 +49,22 @@ static void readCounts() {
 }
 
 static void startPens() {
-  int w = 0;
-  for (int i = 1; i <= k; i++) {
-    readInt(ouf, w);
-    if (!startPen(i, w)) report(0, "Invalid operation");
+  stage = kStarts;
+  sx = 0;
+  for (si = 1; si <= k; si++) {
+    readInt(ouf, sx);
+    if (!startPen(si, sx)) report(0, "Invalid operation");
   }
 }
 
 static void replaySteps() {
-  int i = 0, x = 0, y = 0;
+  stage = kSteps;
+  si = sx = sy = 0;
   for (sn = 1; sn <= m; sn++) {
-    readInt(ouf, i);
-    readInt(ouf, x);
-    readInt(ouf, y);
-    if (!step(sn, i, x, y)) report(0, "Invalid operation");
+    readInt(ouf, si);
+    readInt(ouf, sx);
+    readInt(ouf, sy);
+    if (!step(sn, si, sx, sy)) report(0, "Invalid operation");
   }
   sn = 0;
 }
@@ -68,6 +73,7 @@ static void replaySteps() {
 // further read would repeat the last pair, which has just been removed or was no edge: a further
 // pair can only miss.
 static void readTarget() {
+  stage = kTarget;
   reached = true;
   int u = 0, v = 0;
   for (long long j = 1; j < n; j++) {
@@ -81,8 +87,22 @@ static void readTarget() {
   }
 }
 
+static void treeCheck() {
+  stage = kTree;
+  if (!check(1, 1, m + 1)) report(0, "Invalid operation");
+}
+
+static void scoreCase() {
+  stage = kScoring;
+  readInt(ans, ref);
+  score();
+  if (caseDone != nullptr) caseDone();
+}
+
 static void resetRun() {
-  subtask = m = tc = sn = T = n = k = ref = 0;
+  subtask = m = T = n = k = ref = 0;
+  stage = tc = sn = si = sx = sy = toklen = 0;
+  factor = 1.0;
   reached = false;
   ratio = 1.0;
   clearEdges();
@@ -118,10 +138,10 @@ void judge() {
     readTarget();
     if (subtask <= 3 && !reached) report(0, "Wrong answer");
     flushEdges();
-    if (!check(1, 1, m + 1)) report(0, "Invalid operation");
-    readInt(ans, ref);
-    score(k, ref);
+    treeCheck();
+    scoreCase();
   }
+  stage = kClosing;
   if (!signatureNext()) report(0, "Invalid signature");
   if (ratio >= 1.0) report(1, "Correct");
   report(ratio, "Partially correct");

@@ -1,11 +1,13 @@
 #include "checker/checker.h"
 
-void score(int k, int ref) {
+double factor;
+
+void score() {
+  factor = 1.0;
   if (subtask == 3) {
     // 0.97 per pen beyond the reference, by repeated multiplication. The excess is taken in 64
     // bits because the reference is not checked; once the factor has underflowed to 0 further
     // multiplications cannot change it.
-    double factor = 1.0;
     long long excess = static_cast<long long>(k) - ref;
     for (long long j = 1; excess >= j && factor != 0.0; j++) factor *= 0.97;
     if (factor < ratio) ratio = factor;
@@ -16,7 +18,7 @@ void score(int k, int ref) {
     double base = 33.0;
     for (int limit = 10000; m > limit; limit += 2000) base *= 0.99;
     if (!reached) base = 0.0;
-    double factor = (base + 4.0) / 37.0;
+    factor = (base + 4.0) / 37.0;
     if (factor < ratio) ratio = factor;
   }
 }

@@ -1,5 +1,7 @@
 #include "timeline/timeline.h"
 
+int cyc;
+
 void init(int n) {
   num = 0;
   full = false;
@@ -11,8 +13,12 @@ int check(int j, int l, int r) {
   // A lifetime the pool could not hold leaves some moment unproven.
   if (full) return 0;
   int saved = tp;
-  for (int k = hd[j]; k != 0; k = e[k].next)
-    if (!link(e[k].u, e[k].v)) return 0;
+  // Every moment before l has been proven, and every edge joined so far lives at moment l.
+  for (int rec = hd[j]; rec != 0; rec = e[rec].next)
+    if (!link(e[rec].u, e[rec].v)) {
+      cyc = l;
+      return 0;
+    }
   if (l < r) {
     int mid = (l + r) >> 1;
     if (!check(2 * j, l, mid)) return 0;

@@ -47,3 +47,5 @@ void init(int n);
 // 1 when every moment in [l, r] holds a forest, given the edges of node j's ancestors already
 // joined; 0 at the first cycle. The run calls check(1, 1, m+1).
 int check(int j, int l, int r);
+// The moment at which check found a cycle: the first moment whose graph holds one.
+extern int cyc;
