@@ -6,10 +6,14 @@ void score() {
   factor = 1.0;
   if (subtask == 3) {
     // 0.97 per pen beyond the reference, by repeated multiplication. The excess is taken in 64
-    // bits because the reference is not checked; once the factor has underflowed to 0 further
-    // multiplications cannot change it.
+    // bits because the reference is not checked; once a multiplication leaves the factor as it was
+    // (it has sunk to the smallest double), no further one can change it.
     long long excess = static_cast<long long>(k) - ref;
-    for (long long j = 1; excess >= j && factor != 0.0; j++) factor *= 0.97;
+    for (long long j = 1; excess >= j; j++) {
+      double next = factor * 0.97;
+      if (next == factor) break;
+      factor = next;
+    }
     if (factor < ratio) ratio = factor;
   } else if (subtask == 4) {
     if (k != ref) report(0, "Wrong answer");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -28,10 +29,10 @@ bool hasCycle(const std::set<Pair>& edges, int n) {
   return false;
 }
 
-Expected verdict(const char* message, double score, const char* why) {
+Expected verdict(const char* message, double score, const char* why, long long tc = 0, int step = -1) {
   char line[64];
   std::snprintf(line, sizeof line, "%f", score * 10.0);
-  return {std::string(message) + "\n" + line + "\n", why};
+  return {std::string(message) + "\n" + line + "\n", why, tc, step};
 }
 
 }  // namespace
@@ -66,22 +67,24 @@ Expected model(const Triple& t) {
       P[static_cast<std::size_t>(i)] = Q[static_cast<std::size_t>(i)] = w;
     }
     bool cycle = hasCycle(g, top);
+    int firstCycle = cycle ? 0 : -1;
     int i = 0, x = 0, y = 0;
     for (int s = 1; s <= m; s++) {
       out >> i >> x >> y;
-      if (i < 1 || i > k || !node(x) || !node(y)) return verdict("Invalid operation", 0, "step range");
+      if (i < 1 || i > k || !node(x) || !node(y)) return verdict("Invalid operation", 0, "step range", c, s);
       int& p = P[static_cast<std::size_t>(i)];
       int& q = Q[static_cast<std::size_t>(i)];
       if (!((p == q && x == y) || (p == y && q == x))) {
-        if (x == p || g.count(norm(p, x))) return verdict("Invalid operation", 0, "drawing rule");
+        if (x == p || g.count(norm(p, x))) return verdict("Invalid operation", 0, "drawing rule", c, s);
         g.insert(norm(p, x));
-        if (y == q || !g.count(norm(q, y))) return verdict("Invalid operation", 0, "erasing rule");
+        if (y == q || !g.count(norm(q, y))) return verdict("Invalid operation", 0, "erasing rule", c, s);
         g.erase(norm(q, y));
       }
       p = x;
       q = y;
       bool now = hasCycle(g, top);
       if (cycle && !now && s == m) cycleThenTree = true;
+      if (now && firstCycle < 0) firstCycle = s;
       cycle = cycle || now;
     }
     bool hit = true;
@@ -94,7 +97,7 @@ Expected model(const Triple& t) {
         hit = false;
     }
     if (subtask <= 3 && !hit) return verdict("Wrong answer", 0, "missed target");
-    if (cycle) return verdict("Invalid operation", 0, cycleThenTree ? "cycle, then a tree" : "cycle");
+    if (cycle) return verdict("Invalid operation", 0, cycleThenTree ? "cycle, then a tree" : "cycle", c, firstCycle);
     ans >> ref;
     if (subtask == 3) {
       double f = 1.0;
@@ -111,5 +114,31 @@ Expected model(const Triple& t) {
   if (!(out >> tok) || tok != sig()) return verdict("Invalid signature", 0, "closing signature");
   if (ratio >= 1.0) return verdict("Correct", 1, "correct");
   return verdict("Partially correct", ratio, "partial");
+}
+
+
+// A spread of runs drawn from one seed: mostly small, some up to the table limits.
+GenSpec drawSpec(std::uint64_t seed) {
+  std::mt19937_64 r(seed);
+  auto in = [&](int lo, int hi) { return lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)); };
+  GenSpec s;
+  s.seed = seed;
+  int size = in(0, 9);
+  s.n = size < 4 ? in(1, 8) : size < 8 ? in(9, 40) : in(41, 204);
+  s.k = in(0, 19) == 0 ? 0 : in(0, 29) == 0 ? in(5, 404) : in(1, 4);
+  s.m = in(0, 19) == 0 ? in(300, 3000) : in(0, 40);
+  s.T = in(1, 3);
+  s.subtask = in(0, 6);
+  s.shortcutPercent = in(0, 50);
+  s.spareRef = in(0, 3);
+  s.fault = in(0, 2) == 0 ? Fault::none : static_cast<Fault>(in(1, 9));
+  return s;
+}
+
+std::string describe(const GenSpec& s) {
+  std::ostringstream o;
+  o << "seed " << s.seed << ": n " << s.n << " k " << s.k << " m " << s.m << " T " << s.T
+    << " subtask " << s.subtask << " fault " << faultName(s.fault);
+  return o.str();
 }
 

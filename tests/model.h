@@ -12,9 +12,15 @@
 struct Expected {
   std::string lines;  // the verdict file the checker should write
   std::string why;    // what decided it, for a tally of what the runs covered
+  long long tc = 0;   // where: the test case, and the step that broke a rule or after which the
+  int step = -1;      // graph first held a cycle (0: before the first step)
 };
 
 Expected model(const Triple& t);
 
 using Pair = std::pair<int, int>;
 Pair norm(int u, int v);
+
+// A spread of runs drawn from one seed: mostly small, some up to the table limits, a third valid.
+GenSpec drawSpec(std::uint64_t seed);
+std::string describe(const GenSpec& s);

@@ -15,31 +15,6 @@
 #include "tools/gen.h"
 
 namespace {
-// A spread of runs drawn from one seed: mostly small, some up to the table limits.
-GenSpec drawSpec(std::uint64_t seed) {
-  std::mt19937_64 r(seed);
-  auto in = [&](int lo, int hi) { return lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)); };
-  GenSpec s;
-  s.seed = seed;
-  int size = in(0, 9);
-  s.n = size < 4 ? in(1, 8) : size < 8 ? in(9, 40) : in(41, 204);
-  s.k = in(0, 19) == 0 ? 0 : in(0, 29) == 0 ? in(5, 404) : in(1, 4);
-  s.m = in(0, 19) == 0 ? in(300, 3000) : in(0, 40);
-  s.T = in(1, 3);
-  s.subtask = in(0, 6);
-  s.shortcutPercent = in(0, 50);
-  s.spareRef = in(0, 3);
-  s.fault = in(0, 2) == 0 ? Fault::none : static_cast<Fault>(in(1, 9));
-  return s;
-}
-
-std::string describe(const GenSpec& s) {
-  std::ostringstream o;
-  o << "seed " << s.seed << ": n " << s.n << " k " << s.k << " m " << s.m << " T " << s.T
-    << " subtask " << s.subtask << " fault " << faultName(s.fault);
-  return o.str();
-}
-
 TEST(Model, AgreesOnThousandsOfGeneratedRuns) {
   std::map<std::string, int> seen;
   for (std::uint64_t seed = 1; seed <= 4000; seed++) {

@@ -1,0 +1,118 @@
+// explain: the same verdict as the checker, and the failure placed where it happened.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/harness.h"
+#include "tests/model.h"
+#include "tools/explain.h"
+
+namespace {
+struct Told {
+  int status;
+  std::string first, second, all;
+};
+
+Told tell(const std::string& in, const std::string& out, const std::string& ans, std::vector<std::string> more = {}) {
+  std::vector<std::string> args{"explain", in, out, ans};
+  args.insert(args.end(), more.begin(), more.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  std::ostringstream o, e;
+  int status = explain(static_cast<int>(argv.size()), argv.data(), o, e);
+  std::istringstream lines(o.str());
+  Told t{status, "", "", o.str()};
+  std::getline(lines, t.first);
+  std::getline(lines, t.second);
+  return t;
+}
+
+bool accepted(const std::string& message) { return message == "Correct" || message == "Partially correct"; }
+
+TEST(Explain, AgreesWithTheFixtureTable) {
+  for (const Fixture& f : fixtures()) {
+    std::istringstream want(slurp(f.dir + "/expected"));
+    std::string message, score;
+    std::getline(want, message);
+    std::getline(want, score);
+    Told t = tell(f.dir + "/input", f.dir + "/output", f.dir + "/answer");
+    EXPECT_EQ(t.first, "verdict: " + message + " (" + score + ")") << f.name;
+    EXPECT_EQ(t.status, accepted(message) ? 0 : 1) << f.name;
+  }
+}
+
+TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
+  int placed = 0;
+  for (std::uint64_t seed = 1; seed <= 1500; seed++) {
+    GenSpec spec = drawSpec(seed);
+    Triple run = generate(spec);
+    Expected want = model(run);
+    Told t = tell(scratch("input", run.input), scratch("output", run.output), scratch("answer", run.answer));
+    std::string message = want.lines.substr(0, want.lines.find('\n'));
+    std::string score = want.lines.substr(want.lines.find('\n') + 1);
+    score.pop_back();
+    ASSERT_EQ(t.first, "verdict: " + message + " (" + score + ")") << describe(spec);
+    if (want.step < 0) continue;
+    std::string place = "test case " + std::to_string(want.tc);
+    if (want.why.rfind("cycle", 0) == 0)
+      place += want.step == 0 ? ", before the first step:" : ", after step " + std::to_string(want.step) + ":";
+    else
+      place += ", step " + std::to_string(want.step) + ":";
+    EXPECT_EQ(t.second.substr(0, place.size()), place) << describe(spec) << "\n" << t.all;
+    placed++;
+  }
+  EXPECT_GT(placed, 200);
+}
+
+TEST(Explain, TablesAPassingRunAndDrawsItsFinalGraph) {
+  const Fixture f{"worked-example", std::string(FIXTURE_DIR) + "/worked-example"};
+  std::string dot = scratch("graph.dot", "");
+  Told t = tell(f.dir + "/input", f.dir + "/output", f.dir + "/answer", {"--dot", dot});
+  EXPECT_EQ(t.status, 0);
+  EXPECT_NE(t.all.find("        1      3      1          1        1  1.000000"), std::string::npos) << t.all;
+  std::string g = slurp(dot);
+  EXPECT_NE(g.find("1 -- 2;"), std::string::npos) << g;
+  EXPECT_NE(g.find("1 -- 3;"), std::string::npos) << g;
+  EXPECT_EQ(g.find("2 -- 3"), std::string::npos) << g;
+}
+
+TEST(Explain, DrawsTheCycleInRed) {
+  const std::string dir = std::string(FIXTURE_DIR) + "/cycle-at-one-moment";
+  std::string dot = scratch("cycle.dot", "");
+  Told t = tell(dir + "/input", dir + "/output", dir + "/answer", {"--dot", dot});
+  EXPECT_EQ(t.second, "test case 1, after step 1: the graph holds the cycle 3-1-2-3");
+  std::string g = slurp(dot);
+  for (const char* e : {"1 -- 2 [color=red", "1 -- 3 [color=red", "2 -- 3 [color=red"})
+    EXPECT_NE(g.find(e), std::string::npos) << g;
+}
+
+TEST(Explain, ShowsTheTokenFoundInsteadOfTheSignature) {
+  std::string in = scratch("in", "x 1 0\n"), ans = scratch("ans", "");
+  Told t = tell(in, scratch("out", std::string("\x01sig") + std::string(40, 'z') + "\n"), ans);
+  EXPECT_EQ(t.second, "the output's first token is \\x01sigzzzzzzzzzzzzzzzzzzzzzzzzzzzz... instead of the signature");
+  t = tell(in, scratch("out", ""), ans);
+  EXPECT_EQ(t.second, "the output's first token is missing: the output is empty");
+}
+
+TEST(Explain, WarnsAboutInputTreesThatAreNoTrees) {
+  Told t = tell(scratch("in", "x 1 1\n4\n1 2\n2 3\n3 1\n1 2\n2 3\n3 4\n"), scratch("out", sig() + "\n0 0\n" + sig()),
+                scratch("ans", "0\n"));
+  EXPECT_NE(t.all.find("warning: test case 1: the initial tree is not a tree: pair 3-1 repeats an edge or closes a cycle"),
+            std::string::npos)
+      << t.all;
+}
+
+TEST(Explain, WrongUsageExitsWithTwo) {
+  std::ostringstream o, e;
+  char name[] = "explain", a[] = "a", dotFlag[] = "--dot", bogus[] = "--bogus";
+  char* none[] = {name};
+  EXPECT_EQ(explain(1, none, o, e), 2);
+  char* two[] = {name, a, a};
+  EXPECT_EQ(explain(3, two, o, e), 2);
+  char* unknown[] = {name, a, a, a, bogus};
+  EXPECT_EQ(explain(5, unknown, o, e), 2);
+  char* dangling[] = {name, a, a, a, dotFlag};
+  EXPECT_EQ(explain(5, dangling, o, e), 2);
+  EXPECT_NE(e.str().find("usage: explain INPUT OUTPUT ANSWER [--dot FILE]"), std::string::npos);
+}
+}  // namespace

@@ -1,0 +1,77 @@
+// gen: writes a generated run, an input, an output and an answer file, for trying the checker.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/gen.h"
+
+namespace {
+const char kHelp[] =
+    "usage: gen [options] DIR\n"
+    "Writes DIR/input, DIR/output and DIR/answer: a random initial tree per test case, pens that\n"
+    "move by the rules and keep the graph a tree, and the final graph as the target. A fault, when\n"
+    "asked for, goes into one test case chosen at random.\n"
+    "\n"
+    "  --n N          nodes per test case (default 10; the checker holds up to 204)\n"
+    "  --k K          pens per test case (default 2; 0 means no steps)\n"
+    "  --m M          steps per test case (default 20)\n"
+    "  --T T          test cases (default 1)\n"
+    "  --subtask S    subtask number written to the input (default 1)\n"
+    "  --seed X       seed; the same options and seed give the same files (default 1)\n"
+    "  --fault F      none, cycle, miss-target, bad-step, out-of-range, bad-signature, truncate,\n"
+    "                 minus-two, wrong-count, pen-mismatch (default none)\n"
+    "  --shortcut P   percent of steps that only move a pen's ends (default 10)\n"
+    "  --spare-ref R  under subtask 3, the reference is up to R pens below k (default 0)\n"
+    "  --help         this text\n";
+
+bool number(const char* s, long long lo, long long hi, long long& v) {
+  char* end = nullptr;
+  v = std::strtoll(s, &end, 10);
+  return *s != '\0' && *end == '\0' && v >= lo && v <= hi;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  GenSpec spec;
+  std::string dir;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (a.rfind("--", 0) != 0) {
+      if (!dir.empty()) return std::cerr << "gen: one folder only\n" << kHelp, 2;
+      dir = a;
+      continue;
+    }
+    if (i + 1 >= argc) return std::cerr << "gen: " << a << " needs a value\n", 2;
+    const char* val = argv[++i];
+    long long v = 0;
+    bool ok = true;
+    if (a == "--n") ok = number(val, 1, 100000, v) && (spec.n = static_cast<int>(v), true);
+    else if (a == "--k") ok = number(val, 0, 100000, v) && (spec.k = static_cast<int>(v), true);
+    else if (a == "--m") ok = number(val, 0, 10000000, v) && (spec.m = static_cast<int>(v), true);
+    else if (a == "--T") ok = number(val, 0, 1000000, v) && (spec.T = static_cast<int>(v), true);
+    else if (a == "--subtask") ok = number(val, -1000, 1000, v) && (spec.subtask = static_cast<int>(v), true);
+    else if (a == "--seed") ok = number(val, 0, 9223372036854775807LL, v) && (spec.seed = static_cast<std::uint64_t>(v), true);
+    else if (a == "--shortcut") ok = number(val, 0, 100, v) && (spec.shortcutPercent = static_cast<int>(v), true);
+    else if (a == "--spare-ref") ok = number(val, 0, 1000, v) && (spec.spareRef = static_cast<int>(v), true);
+    else if (a == "--fault") ok = parseFault(val, spec.fault);
+    else return std::cerr << "gen: unknown option " << a << "\n" << kHelp, 2;
+    if (!ok) return std::cerr << "gen: bad value for " << a << ": " << val << "\n", 2;
+  }
+  if (dir.empty()) return std::cerr << kHelp, 2;
+  Triple t = generate(spec);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (auto [name, text] : {std::pair<const char*, const std::string*>{"input", &t.input}, {"output", &t.output}, {"answer", &t.answer}}) {
+    std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    f << *text;
+    if (!f) return std::cerr << "gen: cannot write " << dir << "/" << name << "\n", 1;
+  }
+  return 0;
+}
