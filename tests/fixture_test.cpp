@@ -15,6 +15,14 @@ TEST_P(FixtureTable, ProgramWritesExpectedVerdictSilently) {
   EXPECT_EQ(o.verdict, slurp(f.dir + "/expected"));
 }
 
+TEST_P(FixtureTable, OneFileSourceAgrees) {
+  const Fixture& f = GetParam();
+  Outcome o = runProgram(SINGLE_E2E, {f.dir + "/input", f.dir + "/output", f.dir + "/answer"}, E2E_VERDICT);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+  EXPECT_EQ(o.verdict, slurp(f.dir + "/expected"));
+}
+
 TEST_P(FixtureTable, InProcessRunAgrees) {
   const Fixture& f = GetParam();
   Verdict v = checkFiles(f.dir + "/input", f.dir + "/output", f.dir + "/answer");
