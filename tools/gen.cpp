@@ -199,7 +199,7 @@ Triple generate(const GenSpec& spec) {
       pen[static_cast<std::size_t>(i)] = era[static_cast<std::size_t>(i)] = 1 + r.below(n);
       w.num(i == badStart ? r.pick(std::vector<int>{0, n + 1, 205, -7}) : pen[static_cast<std::size_t>(i)], i == k ? "\n" : " ");
     }
-    bool broken = false;
+    bool broken = false, cycled = false;
     for (int s = 1; s <= m; s++) {
       int i = 1 + r.below(k);
       int& p = pen[static_cast<std::size_t>(i)];
@@ -243,9 +243,16 @@ Triple generate(const GenSpec& spec) {
         emit(i, x, r.pick(ys));
         continue;
       }
-      if (s == faultStep && f == Fault::cycle && cycleMove(g, p, q, r, x, y)) {
-        broken = true;
-      } else if (broken) {
+      bool cycles = false;
+      // The cycle goes in at the chosen step, or as soon after it as some pen can close one.
+      for (int a = 0; f == Fault::cycle && s >= faultStep && !cycled && a < 20 && !cycles; a++) {
+        int c = 1 + r.below(k);
+        if (cycleMove(g, pen[static_cast<std::size_t>(c)], era[static_cast<std::size_t>(c)], r, x, y)) {
+          i = c;
+          cycles = cycled = broken = true;
+        }
+      }
+      if (!cycles && broken) {
         // Look for a step that makes the graph a tree again; failing that, any lawful step.
         bool found = false;
         for (int a = 0; a < 40 && !found; a++) {
@@ -264,7 +271,7 @@ Triple generate(const GenSpec& spec) {
           found = ruleMove(g, pen[static_cast<std::size_t>(i)], era[static_cast<std::size_t>(i)], r, x, y);
         }
         if (!found) x = y = 0;
-      } else if (r.chance(spec.shortcutPercent) || !treeMove(g, p, q, r, x, y)) {
+      } else if (!cycles && (r.chance(spec.shortcutPercent) || !treeMove(g, p, q, r, x, y))) {
         x = y = 0;
       }
       int& pi = pen[static_cast<std::size_t>(i)];
