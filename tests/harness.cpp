@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,8 +93,10 @@ Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
   pid_t pid;
   if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
     int ws = 0;
-    waitpid(pid, &ws, 0);
+    rusage use{};
+    wait4(pid, &ws, 0, &use);
     if (WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+    o.peakKiB = use.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&fa);
   o.out = slurp(out);

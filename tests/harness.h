@@ -26,6 +26,7 @@ struct Outcome {
   int status = -1;      // exit status, -1 when it did not exit normally
   std::string out, err; // what it printed
   std::string verdict;  // the verdict file after the run
+  long peakKiB = 0;     // its peak resident memory
 };
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
 // verdict appended instead of replacing shows.

@@ -100,6 +100,21 @@ TEST(Timeline, NodeNumbersOfTheLongestTimelineFitTheHeads) {
   EXPECT_LT(*std::max_element(all.begin(), all.end()), kHeads);
 }
 
+TEST(Timeline, FullPoolRefusesInsteadOfWritingPastItsEnd) {
+  m = 9;
+  init(3);
+  num = kRecords - 2;  // as if the pool had been filled
+  insert(1, 1, 10, 1, 10, 1, 2);
+  EXPECT_FALSE(full);
+  EXPECT_EQ(num, kRecords - 1);
+  insert(1, 1, 10, 1, 10, 2, 3);
+  EXPECT_TRUE(full);
+  EXPECT_EQ(num, kRecords - 1);
+  EXPECT_EQ(check(1, 1, 10), 0);
+  init(3);
+  EXPECT_FALSE(full);
+}
+
 TEST(UnionFind, TieGoesBelowTheSecondAndSizesDecide) {
   initdisjoint(8);
   EXPECT_EQ(link(1, 1), 0);

@@ -1,0 +1,129 @@
+// Hostile files, end to end: whatever the three files hold, the judged program exits with status 0,
+// prints nothing, writes a well-formed two-line verdict and stays within a fixed memory bound.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+constexpr long kMemoryBoundKiB = 64 * 1024;
+
+const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";  // the worked example
+const std::string kAnswer = "1\n";
+std::string validRun() { return sig() + "\n1 1\n3\n1 1 2\n" + sig(); }
+
+std::string randomBytes(unsigned seed, std::size_t size) {
+  std::mt19937 r(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(r() & 0xff);
+  return s;
+}
+
+// Runs the program and checks what must hold for every file; returns the verdict's message.
+std::string judged(const std::vector<std::string>& args, const std::string& what) {
+  Outcome o = runProgram(CHECKER_E2E, args, E2E_VERDICT);
+  EXPECT_EQ(o.status, 0) << what;
+  EXPECT_EQ(o.out, "") << what;
+  EXPECT_EQ(o.err, "") << what;
+  EXPECT_LT(o.peakKiB, kMemoryBoundKiB) << what;
+  static const std::regex form(
+      "(Correct|Partially correct|Wrong answer|Invalid operation|Invalid signature)\n-?[0-9]+\\.[0-9]{6}\n");
+  EXPECT_TRUE(std::regex_match(o.verdict, form)) << what << ": '" << o.verdict << "'";
+  return o.verdict;
+}
+
+std::string judgedTexts(const std::string& in, const std::string& out, const std::string& ans, const std::string& what) {
+  return judged({scratch("in", in), scratch("out", out), scratch("ans", ans)}, what);
+}
+
+struct Junk {
+  const char* name;
+  std::string output;
+  const char* verdict;  // the expected verdict file, or nullptr where any well-formed one will do
+};
+
+std::vector<Junk> junkOutputs() {
+  const std::string s = sig() + "\n";
+  const std::string nul(1, '\0');
+  return {
+      {"empty", "", "Invalid signature\n0.000000\n"},
+      {"random bytes 1", randomBytes(1, 4096), "Invalid signature\n0.000000\n"},
+      {"random bytes 2", randomBytes(2, 100000), "Invalid signature\n0.000000\n"},
+      {"lone minus", s + "-\n", "Wrong answer\n0.000000\n"},
+      {"lone plus", s + "+", "Wrong answer\n0.000000\n"},
+      {"just past int max", s + "2147483648 1\n", "Invalid operation\n0.000000\n"},
+      {"just past int min", s + "1 -2147483649\n", "Invalid operation\n0.000000\n"},
+      {"past 64 bits", s + "9223372036854775808 1\n", "Invalid operation\n0.000000\n"},
+      {"NaN", s + "NaN\n", "Wrong answer\n0.000000\n"},
+      {"inf", s + "inf inf\n", "Wrong answer\n0.000000\n"},
+      {"exponent", s + "1e5\n", "Invalid operation\n0.000000\n"},
+      {"hexadecimal", s + "0x10\n", "Wrong answer\n0.000000\n"},
+      {"NUL inside a number", s + "1 1\n3\n1 1" + nul + "2\n" + sig(), "Invalid operation\n0.000000\n"},
+      {"NUL between numbers", s + "1 1\n3\n1 1 " + nul + " 2\n" + sig(), "Invalid operation\n0.000000\n"},
+      {"high byte inside a number", s + "1 1\n3\n1 1\x80" "2\n" + sig(), "Invalid operation\n0.000000\n"},
+      {"high byte between numbers", s + "1 1\n3\n1\x80 1 2\n" + sig(), "Invalid operation\n0.000000\n"},
+      {"signature then random bytes", s + randomBytes(3, 4096), nullptr},
+      {"signature glued to random bytes", sig() + randomBytes(4, 4096), "Invalid signature\n0.000000\n"},
+  };
+}
+
+TEST(Junk, OutputsEndInAWellFormedVerdict) {
+  for (const Junk& j : junkOutputs()) {
+    std::string v = judgedTexts(kInput, j.output, kAnswer, j.name);
+    if (j.verdict != nullptr) {
+      EXPECT_EQ(v, j.verdict) << j.name;
+    }
+  }
+}
+
+TEST(Junk, EveryProperPrefixOfAValidRunScoresZero) {
+  const std::string run = validRun();
+  ASSERT_EQ(judgedTexts(kInput, run, kAnswer, "whole run"), "Correct\n10.000000\n");
+  for (std::size_t len = 0; len < run.size(); len++) {
+    std::string v = judgedTexts(kInput, run.substr(0, len), kAnswer, "prefix " + std::to_string(len));
+    EXPECT_EQ(v.substr(v.find('\n') + 1), "0.000000\n") << "prefix of " << len << " bytes";
+  }
+}
+
+TEST(Junk, BrokenInputAndAnswerFiles) {
+  const std::string run = validRun();
+  std::string wide = "x 5 1\n300\n";
+  std::mt19937 r(5);
+  const int odd[] = {0, -5, 205, 300, 100000, 2147483647, -2147483647 - 1};
+  for (int j = 0; j < 2 * 299; j++) wide += std::to_string(odd[r() % 7]) + " " + std::to_string(1 + r() % 300) + "\n";
+  judgedTexts(wide, run, kAnswer, "input with n = 300 and nodes outside the tables");
+  std::string dense = "x 1 1\n2000\n";  // far more pairs among the tables' nodes than a tree has
+  for (int a = 1; a <= 204; a++)
+    for (int b = a + 1; b <= 204 && dense.size() < 60000; b++) dense += std::to_string(a) + " " + std::to_string(b) + "\n";
+  judgedTexts(dense, run, kAnswer, "input whose pairs are no tree");
+  judgedTexts("x 1 2147483647\n", run, kAnswer, "input announcing more test cases than it has");
+  judgedTexts("x 1 1\n2147483647\n1 2\n", run, kAnswer, "input announcing more nodes than it has");
+  judgedTexts(randomBytes(6, 4096), run, kAnswer, "random input");
+  judgedTexts(kInput, run, randomBytes(7, 64), "random answer");
+  judgedTexts(kInput, run, "", "empty answer");
+  EXPECT_EQ(judgedTexts("x 3 1\n3\n1 2\n2 3\n1 2\n1 3\n", run, "-2147483648\n", "reference of int min"),
+            "Partially correct\n0.000000\n");
+}
+
+TEST(Junk, MissingOrUnreadableArgumentsReadAsEmptyFiles) {
+  const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
+  EXPECT_EQ(judged({}, "no arguments"), "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({in}, "input only"), "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({in, out}, "no answer"), "Correct\n10.000000\n");
+  EXPECT_EQ(judged({in, out, ans, "extra", "arguments"}, "extra arguments"), "Correct\n10.000000\n");
+  EXPECT_EQ(judged({in, "/nonexistent/output", ans}, "output missing"), "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({in, "/tmp", ans}, "output is a folder"), "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({"/nonexistent/input", out, ans}, "input missing"), "Invalid signature\n0.000000\n");
+}
+
+TEST(Junk, VerdictFileThatCannotBeOpenedStillExitsZero) {
+  Outcome o = runProgram(CHECKER_NOWHERE, {scratch("in", kInput), scratch("out", validRun()), scratch("ans", kAnswer)},
+                         scratch("unused", ""));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+}
+}  // namespace
