@@ -158,29 +158,27 @@ std::string stepReason(Picture& pic) {
   for (int a = 1; a <= lim; a++)
     if (a != sx && vis[std::min(a, sx)][std::max(a, sx)] == sn + 1) drawnFrom = a;
   pic.edges = edgeTable();
+  int p = drawnFrom != 0 ? drawnFrom : pen[si], q = era[si];
+  pic.marked = {p, q};
+  o << "pen " << si << " (drawing end on " << p << ", erasing end on " << q << ") moves to " << sx << " and " << sy
+    << ": ";
   if (drawnFrom == 0) {
-    int p = pen[si], q = era[si];
-    o << "pen " << si << " (drawing end on " << p << ", erasing end on " << q << ") moves to " << sx << " and "
-      << sy << ": ";
-    pic.marked = {p, q};
     if (sx == p)
       o << "its drawing end stays on " << p << ", so it draws nothing";
     else {
       o << "draws " << pair(p, sx) << ", which is already an edge";
       pic.red.insert(norm(p, sx));
     }
-  } else {
-    int p = drawnFrom, q = era[si];
-    o << "pen " << si << " (drawing end on " << p << ", erasing end on " << q << ") moves to " << sx << " and "
-      << sy << ": it draws " << pair(p, sx) << ", then ";
-    pic.edges.erase(std::find(pic.edges.begin(), pic.edges.end(), norm(p, sx)));
-    pic.marked = {p, q};
-    if (sy == q)
-      o << "its erasing end stays on " << q << ", so it erases nothing";
-    else {
-      o << "erases " << pair(q, sy) << ", which is not an edge";
-      pic.missing.push_back(norm(q, sy));
-    }
+    return o.str();
+  }
+  // The picture shows the graph as the step found it.
+  pic.edges.erase(std::find(pic.edges.begin(), pic.edges.end(), norm(p, sx)));
+  o << "it draws " << pair(p, sx) << ", then ";
+  if (sy == q)
+    o << "its erasing end stays on " << q << ", so it erases nothing";
+  else {
+    o << "erases " << pair(q, sy) << ", which is not an edge";
+    pic.missing.push_back(norm(q, sy));
   }
   return o.str();
 }

@@ -86,30 +86,18 @@ struct Graph {
 
 bool shortcut(int p, int q, int x, int y) { return (p == q && x == y) || (p == y && q == x); }
 
-// A step that keeps the graph a tree: the erased edge q-y lies on the path that p-x closes, that
-// is p and x lie on different sides of it.
-bool treeMove(const Graph& g, int p, int q, Rng& r, int& x, int& y) {
-  std::vector<int> ys = g.nbrs(q);
-  if (ys.empty()) return false;
-  y = r.pick(ys);
+// A step that obeys the drawing and erasing rules and erases an edge q-y: when p and x lie on
+// different sides of that edge, it lies on the path that p-x closes and the graph stays a tree;
+// when they lie on the same side, p-x closes a cycle.
+bool cutMove(const Graph& g, int p, int q, bool keepTree, Rng& r, int& x, int& y) {
+  if (g.nbrs(q).empty()) return false;
+  y = r.pick(g.nbrs(q));
   std::vector<char> qs = g.side(q, y);
   std::vector<int> xs;
-  for (int v = 1; v <= g.n; v++)
-    if (qs[static_cast<std::size_t>(v)] != qs[static_cast<std::size_t>(p)] && !shortcut(p, q, v, y)) xs.push_back(v);
-  if (xs.empty()) return false;
-  x = r.pick(xs);
-  return true;
-}
-
-// A step that obeys the drawing and erasing rules and closes a cycle: p and x on the same side.
-bool cycleMove(const Graph& g, int p, int q, Rng& r, int& x, int& y) {
-  std::vector<int> ys = g.nbrs(q);
-  if (ys.empty()) return false;
-  y = r.pick(ys);
-  std::vector<char> qs = g.side(q, y);
-  std::vector<int> xs;
-  for (int v = 1; v <= g.n; v++)
-    if (v != p && !g.has(p, v) && qs[static_cast<std::size_t>(v)] == qs[static_cast<std::size_t>(p)]) xs.push_back(v);
+  for (int v = 1; v <= g.n; v++) {
+    bool across = qs[static_cast<std::size_t>(v)] != qs[static_cast<std::size_t>(p)];
+    if (keepTree ? across && !shortcut(p, q, v, y) : !across && v != p && !g.has(p, v)) xs.push_back(v);
+  }
   if (xs.empty()) return false;
   x = r.pick(xs);
   return true;
@@ -247,7 +235,7 @@ Triple generate(const GenSpec& spec) {
       // The cycle goes in at the chosen step, or as soon after it as some pen can close one.
       for (int a = 0; f == Fault::cycle && s >= faultStep && !cycled && a < 20 && !cycles; a++) {
         int c = 1 + r.below(k);
-        if (cycleMove(g, pen[static_cast<std::size_t>(c)], era[static_cast<std::size_t>(c)], r, x, y)) {
+        if (cutMove(g, pen[static_cast<std::size_t>(c)], era[static_cast<std::size_t>(c)], false, r, x, y)) {
           i = c;
           cycles = cycled = broken = true;
         }
@@ -271,7 +259,7 @@ Triple generate(const GenSpec& spec) {
           found = ruleMove(g, pen[static_cast<std::size_t>(i)], era[static_cast<std::size_t>(i)], r, x, y);
         }
         if (!found) x = y = 0;
-      } else if (!cycles && (r.chance(spec.shortcutPercent) || !treeMove(g, p, q, r, x, y))) {
+      } else if (!cycles && (r.chance(spec.shortcutPercent) || !cutMove(g, p, q, true, r, x, y))) {
         x = y = 0;
       }
       int& pi = pen[static_cast<std::size_t>(i)];
