@@ -125,7 +125,8 @@ void judge() {
   while (tc < T) {
     tc++;
     // Once the input or the output has run out, a further test case could only repeat what the
-    // failed reads leave behind; the run goes on to the closing signature, which cannot be read.
+    // failed reads leave behind. The run goes on to the closing signature instead, which is then
+    // missing or some other token: such a run always scores 0.
     if (tc > 1 && (spent(inf) || spent(ouf))) break;
     readInt(inf, n);
     begin(n);
