@@ -123,11 +123,11 @@ void judge() {
   readInt(inf, T);
   ratio = 1.0;
   while (tc < T) {
-    tc++;
     // Once the input or the output has run out, a further test case could only repeat what the
-    // failed reads leave behind. The run goes on to the closing signature instead, which is then
-    // missing or some other token: such a run always scores 0.
-    if (tc > 1 && (spent(inf) || spent(ouf))) break;
+    // failed reads leave behind, and a run that does not get through its test cases is never
+    // accepted: it ends as a missing closing signature.
+    if (tc > 0 && (spent(inf) || spent(ouf))) break;
+    tc++;
     readInt(inf, n);
     begin(n);
     readInitialTree();
@@ -143,7 +143,7 @@ void judge() {
     scoreCase();
   }
   stage = kClosing;
-  if (!signatureNext()) report(0, "Invalid signature");
+  if (tc < T || !signatureNext()) report(0, "Invalid signature");
   if (ratio >= 1.0) report(1, "Correct");
   report(ratio, "Partially correct");
 }

@@ -46,7 +46,8 @@ Expected model(const Triple& t) {
   in >> subtask >> T;
   double ratio = 1.0;
   bool cycleThenTree = false;
-  for (long long c = 1; c <= T; c++) {
+  long long done = 0;
+  for (long long c = 1; c <= T; c++, done++) {
     if (c > 1 && (!in.good() || !out.good())) break;
     in >> n;
     const int top = std::max(0, std::min(n, 204));
@@ -111,6 +112,7 @@ Expected model(const Triple& t) {
     }
   }
   tok.clear();
+  if (done < T) return verdict("Invalid signature", 0, "stopped early");
   if (!(out >> tok) || tok != sig()) return verdict("Invalid signature", 0, "closing signature");
   if (ratio >= 1.0) return verdict("Correct", 1, "correct");
   return verdict("Partially correct", ratio, "partial");

@@ -272,12 +272,12 @@ int explain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (tc > 0) pic.edges = edgesAt(m + 1);
   } else if (stage == kOpening || stage == kClosing) {
     std::string what = stage == kOpening ? "the output's first token" : "after the last test case, the output";
-    if (toklen == 0)
+    if (stage == kClosing && tc < T)
+      out << "only " << tc << " of " << T << " test cases could be checked: the output or the input ran out\n";
+    else if (toklen == 0)
       out << what << (stage == kOpening ? " is missing: the output is empty" : " ends, or has stopped being numbers, before the closing signature") << "\n";
     else
       out << what << (stage == kOpening ? " is " : " holds ") << printable(tok, toklen, toklen > 32) << " instead of the signature\n";
-    if (stage == kClosing && static_cast<long long>(rows.size()) < T)
-      out << "only " << rows.size() << " of " << T << " test cases were checked: the output or the input ran out\n";
   } else if (stage == kCounts) {
     out << where() << "the output declares " << k << " pens and " << m << " steps: ";
     if (k == -2 || m == -2)
