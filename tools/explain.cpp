@@ -129,8 +129,10 @@ struct Picture {
   std::vector<Edge> missing;  // pairs that are no edge but matter, drawn dashed
   std::set<int> marked;       // nodes to ring
 
-  void write(std::ostream& o) const {
-    o << "graph checker {\n  node [shape=circle];\n";
+  void write(std::ostream& o, const std::string& title) const {
+    std::string label;
+    for (char c : title) label += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    o << "graph checker {\n  label=\"" << label << "\";\n  labelloc=t;\n  node [shape=circle];\n";
     std::set<int> nodes(marked.begin(), marked.end());
     for (int v = 1; v <= lim; v++) nodes.insert(v);
     for (int v : nodes) o << "  " << v << (marked.count(v) ? " [color=red, penwidth=2]" : "") << ";\n";
@@ -235,7 +237,7 @@ void inputWarnings(const char* path, std::ostream& out) {
 }
 }  // namespace
 
-int explain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
   std::vector<char*> files{argv[0]};
   const char* dot = nullptr;
   for (int i = 1; i < argc; i++) {
@@ -264,6 +266,7 @@ int explain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   caseDone = nullptr;
   const std::string message = vmsg;
   const bool accepted = message == "Correct" || message == "Partially correct";
+  std::ostringstream out;  // the report, whose failure line is also the picture's title
   out << "verdict: " << message << " (" << vscore << ")\n";
 
   Picture pic;
@@ -313,9 +316,13 @@ int explain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << where() << "the output uses " << k << " pens; subtask 4 needs exactly the reference's " << ref << "\n";
   }
   inputWarnings(files[1], out);
+  screen << out.str();
   if (dot != nullptr) {
+    std::string title = out.str();
+    std::size_t second = title.find('\n') + 1;
+    title = accepted ? title.substr(0, second - 1) : title.substr(second, title.find('\n', second) - second);
     std::ofstream f(dot, std::ios::trunc);
-    pic.write(f);
+    pic.write(f, title);
     if (!f) err << "explain: cannot write " << dot << "\n";
   }
   return accepted ? 0 : 1;
