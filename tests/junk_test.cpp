@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,21 @@ std::string randomBytes(unsigned seed, std::size_t size) {
   return s;
 }
 
+// One of the five messages, then a score printed by "%f": digits, a point, six digits.
+bool wellFormed(const std::string& v) {
+  std::size_t cut = v.find('\n');
+  if (cut == std::string::npos) return false;
+  const std::string message = v.substr(0, cut), score = v.substr(cut + 1);
+  bool known = false;
+  for (const char* m : {"Correct", "Partially correct", "Wrong answer", "Invalid operation", "Invalid signature"})
+    known = known || message == m;
+  std::size_t point = score.find('.');
+  if (!known || point == 0 || point == std::string::npos || score.size() != point + 8 || score.back() != '\n') return false;
+  for (std::size_t i = 0; i + 1 < score.size(); i++)
+    if (i != point && !isdigit(static_cast<unsigned char>(score[i]))) return false;
+  return true;
+}
+
 // Runs the program and checks what must hold for every file; returns the verdict's message.
 std::string judged(const std::vector<std::string>& args, const std::string& what) {
   Outcome o = runProgram(CHECKER_E2E, args, E2E_VERDICT);
@@ -30,9 +44,7 @@ std::string judged(const std::vector<std::string>& args, const std::string& what
   EXPECT_EQ(o.out, "") << what;
   EXPECT_EQ(o.err, "") << what;
   EXPECT_LT(o.peakKiB, kMemoryBoundKiB) << what;
-  static const std::regex form(
-      "(Correct|Partially correct|Wrong answer|Invalid operation|Invalid signature)\n-?[0-9]+\\.[0-9]{6}\n");
-  EXPECT_TRUE(std::regex_match(o.verdict, form)) << what << ": '" << o.verdict << "'";
+  EXPECT_TRUE(wellFormed(o.verdict)) << what << ": '" << o.verdict << "'";
   return o.verdict;
 }
 
