@@ -39,13 +39,13 @@ void prepare() {
   for (int m : {10000, 30000, 100000})
     for (int k : {1, 404})
       for (int T : {1, 10}) {
-        GenSpec spec;
-        spec.n = 204;
-        spec.k = k;
-        spec.m = m;
-        spec.T = T;
-        spec.seed = static_cast<std::uint64_t>(m + k + T);
-        Bench r{m, k, T, root + "/" + std::to_string(m) + "-" + std::to_string(k) + "-" + std::to_string(T), generate(spec)};
+        GenPlan plan;
+        plan.n = 204;
+        plan.k = k;
+        plan.m = m;
+        plan.T = T;
+        plan.seed = static_cast<std::uint64_t>(m + k + T);
+        Bench r{m, k, T, root + "/" + std::to_string(m) + "-" + std::to_string(k) + "-" + std::to_string(T), generate(plan)};
         std::filesystem::create_directories(r.dir);
         std::ofstream(r.dir + "/input") << r.text.input;
         std::ofstream(r.dir + "/output") << r.text.output;

@@ -44,21 +44,21 @@ TEST(Explain, AgreesWithTheFixtureTable) {
 TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
   int placed = 0;
   for (std::uint64_t seed = 1; seed <= 1500; seed++) {
-    GenSpec spec = drawSpec(seed);
-    Triple run = generate(spec);
+    GenPlan plan = drawPlan(seed);
+    Triple run = generate(plan);
     Expected want = model(run);
     Told t = tell(scratch("input", run.input), scratch("output", run.output), scratch("answer", run.answer));
     std::string message = want.lines.substr(0, want.lines.find('\n'));
     std::string score = want.lines.substr(want.lines.find('\n') + 1);
     score.pop_back();
-    ASSERT_EQ(t.first, "verdict: " + message + " (" + score + ")") << describe(spec);
+    ASSERT_EQ(t.first, "verdict: " + message + " (" + score + ")") << describe(plan);
     if (want.step < 0) continue;
     std::string place = "test case " + std::to_string(want.tc);
     if (want.why.rfind("cycle", 0) == 0)
       place += want.step == 0 ? ", before the first step:" : ", after step " + std::to_string(want.step) + ":";
     else
       place += ", step " + std::to_string(want.step) + ":";
-    EXPECT_EQ(t.second.substr(0, place.size()), place) << describe(spec) << "\n" << t.all;
+    EXPECT_EQ(t.second.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
     placed++;
   }
   EXPECT_GT(placed, 200);

@@ -120,10 +120,10 @@ Expected model(const Triple& t) {
 
 
 // A spread of runs drawn from one seed: mostly small, some up to the table limits.
-GenSpec drawSpec(std::uint64_t seed) {
+GenPlan drawPlan(std::uint64_t seed) {
   std::mt19937_64 r(seed);
   auto in = [&](int lo, int hi) { return lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)); };
-  GenSpec s;
+  GenPlan s;
   s.seed = seed;
   int size = in(0, 9);
   s.n = size < 4 ? in(1, 8) : size < 8 ? in(9, 40) : in(41, 204);
@@ -137,7 +137,7 @@ GenSpec drawSpec(std::uint64_t seed) {
   return s;
 }
 
-std::string describe(const GenSpec& s) {
+std::string describe(const GenPlan& s) {
   std::ostringstream o;
   o << "seed " << s.seed << ": n " << s.n << " k " << s.k << " m " << s.m << " T " << s.T
     << " subtask " << s.subtask << " fault " << faultName(s.fault);

@@ -22,5 +22,5 @@ using Pair = std::pair<int, int>;
 Pair norm(int u, int v);
 
 // A spread of runs drawn from one seed: mostly small, some up to the table limits, a third valid.
-GenSpec drawSpec(std::uint64_t seed);
-std::string describe(const GenSpec& s);
+GenPlan drawPlan(std::uint64_t seed);
+std::string describe(const GenPlan& s);

@@ -18,11 +18,11 @@ namespace {
 TEST(Model, AgreesOnThousandsOfGeneratedRuns) {
   std::map<std::string, int> seen;
   for (std::uint64_t seed = 1; seed <= 4000; seed++) {
-    GenSpec spec = drawSpec(seed);
-    Triple t = generate(spec);
+    GenPlan plan = drawPlan(seed);
+    Triple t = generate(plan);
     Expected want = model(t);
     Verdict got = checkTexts(t.input, t.output, t.answer);
-    ASSERT_EQ(got.message + "\n" + got.score + "\n", want.lines) << describe(spec) << ", " << want.why;
+    ASSERT_EQ(got.message + "\n" + got.score + "\n", want.lines) << describe(plan) << ", " << want.why;
     seen[want.why]++;
   }
   // The runs must have reached every kind of verdict, cycles that heal again among them.
@@ -35,16 +35,16 @@ TEST(Model, AgreesOnThousandsOfGeneratedRuns) {
 TEST(Model, GeneratedValidRunsPassAtEveryTableLimit) {
   for (int n : {1, 2, 3, 204})
     for (int k : {1, 404}) {
-      GenSpec spec;
-      spec.n = n;
-      spec.k = k;
-      spec.m = 500;
-      spec.T = 2;
-      spec.seed = static_cast<std::uint64_t>(n * 1000 + k);
-      Triple t = generate(spec);
+      GenPlan plan;
+      plan.n = n;
+      plan.k = k;
+      plan.m = 500;
+      plan.T = 2;
+      plan.seed = static_cast<std::uint64_t>(n * 1000 + k);
+      Triple t = generate(plan);
       Verdict got = checkTexts(t.input, t.output, t.answer);
-      EXPECT_EQ(got.message, "Correct") << describe(spec);
-      EXPECT_EQ(model(t).lines, got.message + "\n" + got.score + "\n") << describe(spec);
+      EXPECT_EQ(got.message, "Correct") << describe(plan);
+      EXPECT_EQ(model(t).lines, got.message + "\n" + got.score + "\n") << describe(plan);
     }
 }
 

@@ -148,23 +148,23 @@ struct Case {
 };
 }  // namespace
 
-Triple generate(const GenSpec& spec) {
-  Rng r{spec.seed * 0x2545f4914f6cdd1dULL + 12345};
+Triple generate(const GenPlan& plan) {
+  Rng r{plan.seed * 0x2545f4914f6cdd1dULL + 12345};
   Writer in{"", r.chance(10), &r}, out{"", r.chance(10), &r}, ans{"", false, &r};
   const std::string sig = GEN_SIGNATURE;
-  const int n = std::max(1, spec.n), T = std::max(0, spec.T);
+  const int n = std::max(1, plan.n), T = std::max(0, plan.T);
   const int faultCase = r.below(T);
   const bool sigAtStart = r.chance(50);
 
   in.word("pens", " ");
-  in.num(spec.subtask);
+  in.num(plan.subtask);
   in.num(T, "\n");
-  out.word(spec.fault == Fault::badSignature && sigAtStart ? alterSignature(sig, r) : sig);
+  out.word(plan.fault == Fault::badSignature && sigAtStart ? alterSignature(sig, r) : sig);
 
   for (int t = 0; t < T; t++) {
     const bool here = t == faultCase;
-    const Fault f = here ? spec.fault : Fault::none;
-    const int k = std::max(0, spec.k), m = k == 0 ? 0 : std::max(0, spec.m);
+    const Fault f = here ? plan.fault : Fault::none;
+    const int k = std::max(0, plan.k), m = k == 0 ? 0 : std::max(0, plan.m);
     const int faultStep = 1 + r.below(m);
 
     // A random tree: every node after the first hangs below an earlier one of a shuffled order.
@@ -259,7 +259,7 @@ Triple generate(const GenSpec& spec) {
           found = ruleMove(g, pen[static_cast<std::size_t>(i)], era[static_cast<std::size_t>(i)], r, x, y);
         }
         if (!found) x = y = 0;
-      } else if (!cycles && (r.chance(spec.shortcutPercent) || !cutMove(g, p, q, true, r, x, y))) {
+      } else if (!cycles && (r.chance(plan.shortcutPercent) || !cutMove(g, p, q, true, r, x, y))) {
         x = y = 0;
       }
       int& pi = pen[static_cast<std::size_t>(i)];
@@ -311,12 +311,12 @@ Triple generate(const GenSpec& spec) {
     }
 
     int ref = k;
-    if (spec.subtask == 3 && spec.spareRef > 0) ref = std::max(0, k - r.below(spec.spareRef + 1));
+    if (plan.subtask == 3 && plan.spareRef > 0) ref = std::max(0, k - r.below(plan.spareRef + 1));
     if (f == Fault::penMismatch) ref = k == 0 || r.chance(50) ? k + 1 : k - 1;
     ans.num(ref, "\n");
   }
-  out.word(spec.fault == Fault::badSignature && !sigAtStart ? alterSignature(sig, r) : sig);
-  if (spec.fault == Fault::truncate && !out.out.empty())
+  out.word(plan.fault == Fault::badSignature && !sigAtStart ? alterSignature(sig, r) : sig);
+  if (plan.fault == Fault::truncate && !out.out.empty())
     out.out.resize(static_cast<std::size_t>(r.below(static_cast<int>(out.out.size()))));
   return {in.out, out.out, ans.out};
 }

@@ -17,7 +17,7 @@ enum class Fault {
   penMismatch,   // the reference pen count differs from the pens used
 };
 
-struct GenSpec {
+struct GenPlan {
   int n = 10;           // nodes per test case
   int k = 2;            // pens per test case (0 forces m = 0)
   int m = 20;           // steps per test case
@@ -33,7 +33,7 @@ struct Triple {
   std::string input, output, answer;
 };
 
-Triple generate(const GenSpec& spec);
+Triple generate(const GenPlan& plan);
 
 // The names used on the command line, "none", "cycle", ...; parseFault returns false for others.
 const char* faultName(Fault f);

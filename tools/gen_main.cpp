@@ -35,7 +35,7 @@ bool number(const char* s, long long lo, long long hi, long long& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  GenSpec spec;
+  GenPlan plan;
   std::string dir;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -52,20 +52,20 @@ int main(int argc, char** argv) {
     const char* val = argv[++i];
     long long v = 0;
     bool ok = true;
-    if (a == "--n") ok = number(val, 1, 100000, v) && (spec.n = static_cast<int>(v), true);
-    else if (a == "--k") ok = number(val, 0, 100000, v) && (spec.k = static_cast<int>(v), true);
-    else if (a == "--m") ok = number(val, 0, 10000000, v) && (spec.m = static_cast<int>(v), true);
-    else if (a == "--T") ok = number(val, 0, 1000000, v) && (spec.T = static_cast<int>(v), true);
-    else if (a == "--subtask") ok = number(val, -1000, 1000, v) && (spec.subtask = static_cast<int>(v), true);
-    else if (a == "--seed") ok = number(val, 0, 9223372036854775807LL, v) && (spec.seed = static_cast<std::uint64_t>(v), true);
-    else if (a == "--shortcut") ok = number(val, 0, 100, v) && (spec.shortcutPercent = static_cast<int>(v), true);
-    else if (a == "--spare-ref") ok = number(val, 0, 1000, v) && (spec.spareRef = static_cast<int>(v), true);
-    else if (a == "--fault") ok = parseFault(val, spec.fault);
+    if (a == "--n") ok = number(val, 1, 100000, v) && (plan.n = static_cast<int>(v), true);
+    else if (a == "--k") ok = number(val, 0, 100000, v) && (plan.k = static_cast<int>(v), true);
+    else if (a == "--m") ok = number(val, 0, 10000000, v) && (plan.m = static_cast<int>(v), true);
+    else if (a == "--T") ok = number(val, 0, 1000000, v) && (plan.T = static_cast<int>(v), true);
+    else if (a == "--subtask") ok = number(val, -1000, 1000, v) && (plan.subtask = static_cast<int>(v), true);
+    else if (a == "--seed") ok = number(val, 0, 9223372036854775807LL, v) && (plan.seed = static_cast<std::uint64_t>(v), true);
+    else if (a == "--shortcut") ok = number(val, 0, 100, v) && (plan.shortcutPercent = static_cast<int>(v), true);
+    else if (a == "--spare-ref") ok = number(val, 0, 1000, v) && (plan.spareRef = static_cast<int>(v), true);
+    else if (a == "--fault") ok = parseFault(val, plan.fault);
     else return std::cerr << "gen: unknown option " << a << "\n" << kHelp, 2;
     if (!ok) return std::cerr << "gen: bad value for " << a << ": " << val << "\n", 2;
   }
   if (dir.empty()) return std::cerr << kHelp, 2;
-  Triple t = generate(spec);
+  Triple t = generate(plan);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (auto [name, text] : {std::pair<const char*, const std::string*>{"input", &t.input}, {"output", &t.output}, {"answer", &t.answer}}) {
