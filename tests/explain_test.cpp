@@ -102,6 +102,12 @@ TEST(Explain, WarnsAboutInputTreesThatAreNoTrees) {
       << t.all;
 }
 
+TEST(Explain, WarnsAboutNodeCountsBeyondTheTables) {
+  Told t = tell(scratch("in", "x 1 1\n2147483647\n1 2\n"), scratch("out", sig() + "\n0 0\n" + sig()), scratch("ans", "0\n"));
+  EXPECT_EQ(t.first, "verdict: Wrong answer (0.000000)");
+  EXPECT_NE(t.all.find("warning: test case 1 has 2147483647 nodes; the tables hold 204"), std::string::npos) << t.all;
+}
+
 TEST(Explain, WrongUsageExitsWithTwo) {
   std::ostringstream o, e;
   char name[] = "explain", a[] = "a", dotFlag[] = "--dot", bogus[] = "--bogus";

@@ -211,7 +211,9 @@ void inputWarnings(const char* path, std::ostream& out) {
     if (nodes > kMaxNodes) warn("test case " + std::to_string(t) + " has " + std::to_string(nodes) + " nodes; the tables hold 204, so the checker ignores every pair that names a larger one");
     if (nodes < 1) warn("test case " + std::to_string(t) + " has " + std::to_string(nodes) + " nodes");
     for (const char* which : {"initial", "target"}) {
-      std::vector<int> up(static_cast<std::size_t>(std::max(nodes, 0) + 1));
+      // Past the tables the pairs are only read; the warning above has said what matters.
+      const int top = std::min(std::max(nodes, 0), kMaxNodes);
+      std::vector<int> up(static_cast<std::size_t>(top + 1));
       for (std::size_t v = 0; v < up.size(); v++) up[v] = static_cast<int>(v);
       std::function<int(int)> root = [&](int x) { return up[static_cast<std::size_t>(x)] == x ? x : up[static_cast<std::size_t>(x)] = root(up[static_cast<std::size_t>(x)]); };
       std::string bad;
@@ -219,7 +221,7 @@ void inputWarnings(const char* path, std::ostream& out) {
         int u = 0, v = 0;
         readInt(in, u);
         readInt(in, v);
-        if (!bad.empty()) continue;
+        if (!bad.empty() || nodes > kMaxNodes) continue;
         if (u < 1 || v < 1 || u > nodes || v > nodes)
           bad = "pair " + pair(u, v) + " names a node outside 1.." + std::to_string(nodes);
         else if (u == v)

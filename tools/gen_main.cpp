@@ -15,7 +15,7 @@ const char kHelp[] =
     "move by the rules and keep the graph a tree, and the final graph as the target. A fault, when\n"
     "asked for, goes into one test case chosen at random.\n"
     "\n"
-    "  --n N          nodes per test case (default 10; the checker holds up to 204)\n"
+    "  --n N          nodes per test case, 1..2000 (default 10; the checker holds up to 204)\n"
     "  --k K          pens per test case (default 2; 0 means no steps)\n"
     "  --m M          steps per test case (default 20)\n"
     "  --T T          test cases (default 1)\n"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const char* val = argv[++i];
     long long v = 0;
     bool ok = true;
-    if (a == "--n") ok = number(val, 1, 100000, v) && (plan.n = static_cast<int>(v), true);
+    if (a == "--n") ok = number(val, 1, 2000, v) && (plan.n = static_cast<int>(v), true);
     else if (a == "--k") ok = number(val, 0, 100000, v) && (plan.k = static_cast<int>(v), true);
     else if (a == "--m") ok = number(val, 0, 10000000, v) && (plan.m = static_cast<int>(v), true);
     else if (a == "--T") ok = number(val, 0, 1000000, v) && (plan.T = static_cast<int>(v), true);
