@@ -7,6 +7,7 @@ int lim;
 void clearEdges() {
   for (auto& row : vis)
     for (int& birth : row) birth = 0;
+  lim = 0;
 }
 
 int addEdge(int u, int v, int t) {

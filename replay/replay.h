@@ -15,8 +15,8 @@ extern int npen;
 // Whether u names a node of the current test case that the tables hold.
 inline bool valid(int u) { return u >= 1 && u <= lim; }
 
-// Empties the whole edge table, for a new run. Between test cases the table is already empty:
-// `flushEdges` removes whatever the target match left.
+// Empties the whole edge table and forgets the node count, for a new run. Between test cases the
+// table is already empty: `flushEdges` removes whatever the target match left.
 void clearEdges();
 // Starts a test case of n nodes; the edge table must be empty.
 void begin(int n);
