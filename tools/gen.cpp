@@ -142,10 +142,145 @@ std::string alterSignature(std::string s, Rng& r) {
   return s;
 }
 
+// One test case as it is generated: the graph, the pens, and whether a cycle has been closed and
+// the graph is not a tree for now.
 struct Case {
-  std::string steps;  // the output's part after the counts
-  int k, m;
+  Rng& r;
+  Graph g;
+  int n, k;
+  std::vector<int> pen, era;
+  bool cycled = false, broken = false;
+  int& p(int i) { return pen[static_cast<std::size_t>(i)]; }
+  int& q(int i) { return era[static_cast<std::size_t>(i)]; }
+  int anyPen() { return 1 + r.below(k); }
 };
+
+struct Step {
+  int i, x, y;
+};
+
+// A step naming a pen or a node that does not exist.
+Step outOfRangeStep(Case& c, int i) {
+  int bad = c.r.pick(std::vector<int>{0, -1, 205, 2147483647});
+  switch (c.r.below(3)) {
+    case 0: return {c.r.chance(50) ? c.k + 1 : bad, 1, 1};
+    case 1: return {i, c.r.chance(50) ? c.n + 1 : bad, c.q(i)};
+    default: return {i, c.p(i), c.r.chance(50) ? c.n + 1 : bad};
+  }
+}
+
+// A step that breaks the drawing or erasing rule; it leaves the case as it was.
+Step badStep(Case& c, int i) {
+  const int p = c.p(i), q = c.q(i);
+  std::vector<int> draw = c.g.nonNbrs(p), ys;
+  int x = 0;
+  int kind = c.r.below(4);
+  if (kind == 1 && !c.g.nbrs(p).empty()) {  // draws an existing edge
+    x = c.r.pick(c.g.nbrs(p));
+    for (int v = 1; v <= c.n; v++)
+      if (!shortcut(p, q, x, v)) ys.push_back(v);
+  } else if (kind == 2 && !draw.empty()) {  // the erasing end stays
+    x = c.r.pick(draw);
+    ys = {q};
+  } else if (kind == 3 && !draw.empty()) {  // erases a pair that is no edge
+    x = c.r.pick(draw);
+    for (int v : c.g.nonNbrs(q))
+      if (!shortcut(p, q, x, v)) ys.push_back(v);
+  }
+  if (ys.empty()) {  // the drawing end stays
+    x = p;
+    for (int v = 1; v <= c.n; v++)
+      if (!shortcut(p, q, p, v)) ys.push_back(v);
+    if (ys.empty()) ys = {c.n + 1};
+  }
+  return {i, x, c.r.pick(ys)};
+}
+
+// Chooses a lawful step and applies it. x = 0 asks for a step that only moves the pen's ends.
+Step lawfulStep(Case& c, int i, bool cycleDue, int shortcutPercent) {
+  int x = 0, y = 0;
+  bool cycles = false;
+  // The cycle goes in at the chosen step, or as soon after it as some pen can close one.
+  for (int a = 0; cycleDue && !c.cycled && a < 20 && !cycles; a++) {
+    int j = c.anyPen();
+    if (cutMove(c.g, c.p(j), c.q(j), false, c.r, x, y)) {
+      i = j;
+      cycles = c.cycled = c.broken = true;
+    }
+  }
+  if (!cycles && c.broken) {
+    // Look for a step that makes the graph a tree again; failing that, any lawful step.
+    bool found = false;
+    for (int a = 0; a < 40 && !found; a++) {
+      i = c.anyPen();
+      if (!ruleMove(c.g, c.p(i), c.q(i), c.r, x, y)) continue;
+      c.g.set(c.p(i), x, true);
+      c.g.set(c.q(i), y, false);
+      found = c.g.tree();
+      c.g.set(c.q(i), y, true);
+      c.g.set(c.p(i), x, false);
+    }
+    c.broken = !found;
+    if (!found) {
+      i = c.anyPen();
+      if (!ruleMove(c.g, c.p(i), c.q(i), c.r, x, y)) x = y = 0;
+    }
+  } else if (!cycles && (c.r.chance(shortcutPercent) || !cutMove(c.g, c.p(i), c.q(i), true, c.r, x, y))) {
+    x = y = 0;
+  }
+  if (x == 0) {  // only the ends move: together to any node, or swapping places
+    if (c.p(i) == c.q(i))
+      x = y = 1 + c.r.below(c.n);
+    else
+      x = c.q(i), y = c.p(i);
+  } else {
+    c.g.set(c.p(i), x, true);
+    c.g.set(c.q(i), y, false);
+  }
+  c.p(i) = x;
+  c.q(i) = y;
+  return {i, x, y};
+}
+
+// A random tree: every node after the first hangs below an earlier one of a shuffled order.
+void randomTree(Case& c, Writer& in) {
+  std::vector<int> order(static_cast<std::size_t>(c.n));
+  for (int i = 0; i < c.n; i++) order[static_cast<std::size_t>(i)] = i + 1;
+  for (int i = c.n - 1; i > 0; i--) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(c.r.below(i + 1))]);
+  for (int i = 1; i < c.n; i++) {
+    int u = order[static_cast<std::size_t>(i)], v = order[static_cast<std::size_t>(c.r.below(i))];
+    c.g.set(u, v, true);
+    in.num(u);
+    in.num(v, "\n");
+  }
+}
+
+// The target: the final graph, shuffled and with random orientations; one pair spoilt on request.
+void writeTarget(Case& c, bool spoil, Writer& in) {
+  std::vector<std::pair<int, int>> target = c.g.edgeList();
+  while (static_cast<int>(target.size()) < c.n - 1) target.emplace_back(1, 1);  // a broken run
+  target.resize(static_cast<std::size_t>(c.n - 1));
+  for (int j = static_cast<int>(target.size()) - 1; j > 0; j--) std::swap(target[static_cast<std::size_t>(j)], target[static_cast<std::size_t>(c.r.below(j + 1))]);
+  if (spoil && !target.empty()) {
+    auto& victim = target[static_cast<std::size_t>(c.r.below(static_cast<int>(target.size())))];
+    std::vector<std::pair<int, int>> non;
+    for (int u = 1; u <= c.n; u++)
+      for (int v = u + 1; v <= c.n; v++)
+        if (!c.g.has(u, v)) non.emplace_back(u, v);
+    int kind = c.r.below(3);
+    if (kind == 0 && !non.empty())
+      victim = c.r.pick(non);
+    else if (kind == 1 && target.size() > 1)
+      victim = target[0] == victim ? target[1] : target[0];
+    else
+      victim = {victim.first, victim.first};
+  }
+  for (auto [u, v] : target) {
+    if (c.r.chance(50)) std::swap(u, v);
+    in.num(u);
+    in.num(v, "\n");
+  }
+}
 }  // namespace
 
 Triple generate(const GenPlan& plan) {
@@ -153,6 +288,7 @@ Triple generate(const GenPlan& plan) {
   Writer in{"", r.chance(10), &r}, out{"", r.chance(10), &r}, ans{"", false, &r};
   const std::string sig = GEN_SIGNATURE;
   const int n = std::max(1, plan.n), T = std::max(0, plan.T);
+  const int k = std::max(0, plan.k), m = k == 0 ? 0 : std::max(0, plan.m);
   const int faultCase = r.below(T);
   const bool sigAtStart = r.chance(50);
 
@@ -160,122 +296,27 @@ Triple generate(const GenPlan& plan) {
   in.num(plan.subtask);
   in.num(T, "\n");
   out.word(plan.fault == Fault::badSignature && sigAtStart ? alterSignature(sig, r) : sig);
-
   for (int t = 0; t < T; t++) {
-    const bool here = t == faultCase;
-    const Fault f = here ? plan.fault : Fault::none;
-    const int k = std::max(0, plan.k), m = k == 0 ? 0 : std::max(0, plan.m);
+    const Fault f = t == faultCase ? plan.fault : Fault::none;
     const int faultStep = 1 + r.below(m);
-
-    // A random tree: every node after the first hangs below an earlier one of a shuffled order.
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; i++) order[static_cast<std::size_t>(i)] = i + 1;
-    for (int i = n - 1; i > 0; i--) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(r.below(i + 1))]);
-    Graph g(n);
+    Case c{r, Graph(n), n, k, std::vector<int>(static_cast<std::size_t>(k + 1)), std::vector<int>(static_cast<std::size_t>(k + 1))};
     in.num(n, "\n");
-    for (int i = 1; i < n; i++) {
-      int u = order[static_cast<std::size_t>(i)], v = order[static_cast<std::size_t>(r.below(i))];
-      g.set(u, v, true);
-      in.num(u);
-      in.num(v, "\n");
-    }
+    randomTree(c, in);
 
-    std::vector<int> pen(static_cast<std::size_t>(k + 1)), era(static_cast<std::size_t>(k + 1));
     Writer w{"", out.odd, &r};
-    const int badStart = f == Fault::outOfRange && r.chance(25) ? 1 + r.below(k) : 0;
+    const int badStart = f == Fault::outOfRange && r.chance(25) ? c.anyPen() : 0;
     for (int i = 1; i <= k; i++) {
-      pen[static_cast<std::size_t>(i)] = era[static_cast<std::size_t>(i)] = 1 + r.below(n);
-      w.num(i == badStart ? r.pick(std::vector<int>{0, n + 1, 205, -7}) : pen[static_cast<std::size_t>(i)], i == k ? "\n" : " ");
+      c.p(i) = c.q(i) = 1 + r.below(n);
+      w.num(i == badStart ? r.pick(std::vector<int>{0, n + 1, 205, -7}) : c.p(i), i == k ? "\n" : " ");
     }
-    bool broken = false, cycled = false;
     for (int s = 1; s <= m; s++) {
-      int i = 1 + r.below(k);
-      int& p = pen[static_cast<std::size_t>(i)];
-      int& q = era[static_cast<std::size_t>(i)];
-      int x = 0, y = 0;
-      auto emit = [&](int pi, int px, int py) {
-        w.num(pi);
-        w.num(px);
-        w.num(py, "\n");
-      };
-      if (s == faultStep && f == Fault::outOfRange && badStart == 0) {
-        int bad = r.pick(std::vector<int>{0, -1, 205, 2147483647});
-        switch (r.below(3)) {
-          case 0: emit(r.chance(50) ? k + 1 : bad, 1, 1); break;
-          case 1: emit(i, r.chance(50) ? n + 1 : bad, q); break;
-          default: emit(i, p, r.chance(50) ? n + 1 : bad); break;
-        }
-        continue;
-      }
-      if (s == faultStep && f == Fault::badStep) {
-        std::vector<int> draw = g.nonNbrs(p), ys;
-        int kind = r.below(4);
-        if (kind == 1 && !g.nbrs(p).empty()) {  // draws an existing edge
-          x = r.pick(g.nbrs(p));
-          for (int v = 1; v <= n; v++)
-            if (!shortcut(p, q, x, v)) ys.push_back(v);
-        } else if (kind == 2 && !draw.empty()) {  // the erasing end stays
-          x = r.pick(draw);
-          ys = {q};
-        } else if (kind == 3 && !draw.empty()) {  // erases a pair that is no edge
-          x = r.pick(draw);
-          for (int v : g.nonNbrs(q))
-            if (!shortcut(p, q, x, v)) ys.push_back(v);
-        }
-        if (ys.empty()) {  // the drawing end stays
-          x = p;
-          for (int v = 1; v <= n; v++)
-            if (!shortcut(p, q, p, v)) ys.push_back(v);
-          if (ys.empty()) ys = {n + 1};
-        }
-        emit(i, x, r.pick(ys));
-        continue;
-      }
-      bool cycles = false;
-      // The cycle goes in at the chosen step, or as soon after it as some pen can close one.
-      for (int a = 0; f == Fault::cycle && s >= faultStep && !cycled && a < 20 && !cycles; a++) {
-        int c = 1 + r.below(k);
-        if (cutMove(g, pen[static_cast<std::size_t>(c)], era[static_cast<std::size_t>(c)], false, r, x, y)) {
-          i = c;
-          cycles = cycled = broken = true;
-        }
-      }
-      if (!cycles && broken) {
-        // Look for a step that makes the graph a tree again; failing that, any lawful step.
-        bool found = false;
-        for (int a = 0; a < 40 && !found; a++) {
-          i = 1 + r.below(k);
-          int pi = pen[static_cast<std::size_t>(i)], qi = era[static_cast<std::size_t>(i)];
-          if (!ruleMove(g, pi, qi, r, x, y)) continue;
-          g.set(pi, x, true);
-          g.set(qi, y, false);
-          found = g.tree();
-          g.set(qi, y, true);
-          g.set(pi, x, false);
-        }
-        if (found) broken = false;
-        if (!found) {
-          i = 1 + r.below(k);
-          found = ruleMove(g, pen[static_cast<std::size_t>(i)], era[static_cast<std::size_t>(i)], r, x, y);
-        }
-        if (!found) x = y = 0;
-      } else if (!cycles && (r.chance(plan.shortcutPercent) || !cutMove(g, p, q, true, r, x, y))) {
-        x = y = 0;
-      }
-      int& pi = pen[static_cast<std::size_t>(i)];
-      int& qi = era[static_cast<std::size_t>(i)];
-      if (x == 0) {  // only the ends move: together to any node, or swapping places
-        if (pi == qi)
-          x = y = 1 + r.below(n);
-        else
-          x = qi, y = pi;
-      } else {
-        g.set(pi, x, true);
-        g.set(qi, y, false);
-      }
-      pi = x;
-      qi = y;
-      emit(i, x, y);
+      int i = c.anyPen();
+      Step st = s == faultStep && f == Fault::outOfRange && badStart == 0 ? outOfRangeStep(c, i)
+                : s == faultStep && f == Fault::badStep                 ? badStep(c, i)
+                                                                        : lawfulStep(c, i, f == Fault::cycle && s >= faultStep, plan.shortcutPercent);
+      w.num(st.i);
+      w.num(st.x);
+      w.num(st.y, "\n");
     }
 
     int declaredK = k, declaredM = m;
@@ -284,31 +325,7 @@ Triple generate(const GenPlan& plan) {
     out.num(declaredK);
     out.num(declaredM, "\n");
     out.out += w.out;
-
-    // The target: the final graph, shuffled and with random orientations.
-    std::vector<std::pair<int, int>> target = g.edgeList();
-    while (static_cast<int>(target.size()) < n - 1) target.emplace_back(1, 1);  // a broken run
-    target.resize(static_cast<std::size_t>(n - 1));
-    for (int j = static_cast<int>(target.size()) - 1; j > 0; j--) std::swap(target[static_cast<std::size_t>(j)], target[static_cast<std::size_t>(r.below(j + 1))]);
-    if (f == Fault::missTarget && !target.empty()) {
-      auto& victim = target[static_cast<std::size_t>(r.below(static_cast<int>(target.size())))];
-      std::vector<std::pair<int, int>> non;
-      for (int u = 1; u <= n; u++)
-        for (int v = u + 1; v <= n; v++)
-          if (!g.has(u, v)) non.emplace_back(u, v);
-      int kind = r.below(3);
-      if (kind == 0 && !non.empty())
-        victim = r.pick(non);
-      else if (kind == 1 && target.size() > 1)
-        victim = target[0] == victim ? target[1] : target[0];
-      else
-        victim = {victim.first, victim.first};
-    }
-    for (auto [u, v] : target) {
-      if (r.chance(50)) std::swap(u, v);
-      in.num(u);
-      in.num(v, "\n");
-    }
+    writeTarget(c, f == Fault::missTarget, in);
 
     int ref = k;
     if (plan.subtask == 3 && plan.spareRef > 0) ref = std::max(0, k - r.below(plan.spareRef + 1));
