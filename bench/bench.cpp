@@ -101,9 +101,9 @@ Spawner spawner;
 
 void fullCheck(benchmark::State& st, const Bench* r) {
   for (auto _ : st) {
-    Verdict v = checkFiles(r->dir + "/input", r->dir + "/output", r->dir + "/answer");
+    Lines v = checkFiles(r->dir + "/input", r->dir + "/output", r->dir + "/answer");
     benchmark::DoNotOptimize(v);
-    if (v.message != "Correct" && v.message != "Partially correct") st.SkipWithError(v.message.c_str());
+    if (!v.accepted) st.SkipWithError(v.message.c_str());
   }
   st.counters["records_last_case"] = num;
   st.counters["bytes"] = static_cast<double>(r->text.output.size());

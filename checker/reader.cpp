@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "checker/checker.h"
+#include "checker/reader.h"
 
 namespace {
 // Whitespace as the "C" locale classifies it, the only locale the checker uses.

@@ -45,7 +45,7 @@ static void readCounts() {
   readInt(ouf, k);
   readInt(ouf, m);
   // -2 is the solution's own mark of failure; other counts must fit the tables.
-  if (k < 0 || k > kMaxPens || m < 0 || m > kMaxSteps) report(0, "Invalid operation");
+  if (k < 0 || k > kMaxPens || m < 0 || m > kMaxSteps) report(0, kInvalidOperation);
 }
 
 static void startPens() {
@@ -53,7 +53,7 @@ static void startPens() {
   sx = 0;
   for (si = 1; si <= k; si++) {
     readInt(ouf, sx);
-    if (!startPen(si, sx)) report(0, "Invalid operation");
+    if (!startPen(si, sx)) report(0, kInvalidOperation);
   }
 }
 
@@ -64,7 +64,7 @@ static void replaySteps() {
     readInt(ouf, si);
     readInt(ouf, sx);
     readInt(ouf, sy);
-    if (!step(sn, si, sx, sy)) report(0, "Invalid operation");
+    if (!step(sn, si, sx, sy)) report(0, kInvalidOperation);
   }
   sn = 0;
 }
@@ -89,7 +89,7 @@ static void readTarget() {
 
 static void treeCheck() {
   stage = kTree;
-  if (!check(1, 1, m + 1)) report(0, "Invalid operation");
+  if (!check(1, 1, m + 1)) report(0, kInvalidOperation);
 }
 
 static void scoreCase() {
@@ -116,7 +116,7 @@ void run(int argc, char** argv) {
 
 void judge() {
   resetRun();
-  if (!signatureNext()) report(0, "Invalid signature");
+  if (!signatureNext()) report(0, kInvalidSignature);
   char ignored[1];
   readToken(inf, ignored, 0);
   readInt(inf, subtask);
@@ -137,13 +137,13 @@ void judge() {
     startPens();
     replaySteps();
     readTarget();
-    if (subtask <= 3 && !reached) report(0, "Wrong answer");
+    if (subtask <= 3 && !reached) report(0, kWrongAnswer);
     flushEdges();
     treeCheck();
     scoreCase();
   }
   stage = kClosing;
-  if (tc < T || !signatureNext()) report(0, "Invalid signature");
-  if (ratio >= 1.0) report(1, "Correct");
-  report(ratio, "Partially correct");
+  if (tc < T || !signatureNext()) report(0, kInvalidSignature);
+  if (ratio >= 1.0) report(1, kCorrect);
+  report(ratio, kPartiallyCorrect);
 }

@@ -16,7 +16,7 @@ void score() {
     }
     if (factor < ratio) ratio = factor;
   } else if (subtask == 4) {
-    if (k != ref) report(0, "Wrong answer");
+    if (k != ref) report(0, kWrongAnswer);
     // 33 step points, times 0.99 for every started block of 2000 steps beyond 10000; 4 points
     // come with the pen count alone.
     double base = 33.0;

@@ -1,37 +1,43 @@
-# Writes the whole judged checker as one self-contained source: the headers, then the sources, with
-# the project's own includes dropped and the standard ones gathered at the top.
-# Variables: SRC (the source tree), OUT (the file to write), SIGNATURE, VERDICT_PATH.
-set(parts
-  checker/checker.h replay/replay.h timeline/timeline.h
-  checker/reader.cpp checker/verdict.cpp checker/scoring.cpp checker/run.cpp
-  replay/edges.cpp replay/moves.cpp
-  timeline/segtree.cpp timeline/unionfind.cpp timeline/check.cpp
-  checker/main.cpp)
+# Writes one program as one self-contained source: the parts in the order given (headers before the
+# sources that need them, the program's main last), with the project's own includes and
+# `#pragma once` dropped and the standard includes gathered at the top. Every other line of every
+# part is kept byte for byte: each file is read whole and cut with string operations only, never
+# walked as a CMake list, where brackets and semicolons have meanings of their own.
+# Variables: SRC (the source tree), OUT (the file to write), NAME (the program's name), PARTS (the
+# parts, separated by commas), MAIN (the part holding main), SIGNATURE, and VERDICT_PATH for a
+# program that writes a verdict file.
+string(REPLACE "," ";" parts "${PARTS}")
+list(APPEND parts "${MAIN}")
 set(includes "")
 set(body "")
 foreach(part IN LISTS parts)
-  file(STRINGS "${SRC}/${part}" lines)
-  string(APPEND body "\n// ---- ${part}\n")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^#include <")
-      list(APPEND includes "${line}")
-    elseif(NOT line MATCHES "^#include \"" AND NOT line MATCHES "^#pragma once")
-      string(APPEND body "${line}\n")
-    endif()
-  endforeach()
+  # A leading line break lets every line, the first included, be matched as "\n" plus the line.
+  file(READ "${SRC}/${part}" text)
+  set(text "\n${text}")
+  string(REGEX MATCHALL "\n#include <[^>\n]*>" found "${text}")
+  string(APPEND includes ${found})
+  string(REGEX REPLACE "\n#include (<[^>\n]*>|\"[^\"\n]*\")[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\n#pragma once[^\n]*" "" text "${text}")
+  string(APPEND body "\n// ---- ${part}${text}")
+  if(NOT body MATCHES "\n$")
+    string(APPEND body "\n")
+  endif()
 endforeach()
+# The gathered includes once each, sorted; they hold no brackets or semicolons, so a list will do.
+string(REGEX REPLACE "^\n" "" includes "${includes}")
+string(REPLACE "\n" ";" includes "${includes}")
 list(REMOVE_DUPLICATES includes)
 list(SORT includes)
 string(REPLACE ";" "\n" includes "${includes}")
-file(WRITE "${OUT}" "// The pen-moves output checker in one source, made from the project's files.
-// Build: g++ -std=c++17 -O2 checker_single.cpp -o checker
-// Settings: -DCHECKER_SIGNATURE='\"<32 lowercase hex digits>\"' -DCHECKER_VERDICT_PATH='\"/path\"'
-#ifndef CHECKER_SIGNATURE
-#define CHECKER_SIGNATURE \"${SIGNATURE}\"
-#endif
-#ifndef CHECKER_VERDICT_PATH
-#define CHECKER_VERDICT_PATH \"${VERDICT_PATH}\"
-#endif
-
+set(settings "-DCHECKER_SIGNATURE='\"<32 lowercase hex digits>\"'")
+set(defaults "#ifndef CHECKER_SIGNATURE\n#define CHECKER_SIGNATURE \"${SIGNATURE}\"\n#endif\n")
+if(DEFINED VERDICT_PATH)
+  string(APPEND settings " -DCHECKER_VERDICT_PATH='\"/path\"'")
+  string(APPEND defaults "#ifndef CHECKER_VERDICT_PATH\n#define CHECKER_VERDICT_PATH \"${VERDICT_PATH}\"\n#endif\n")
+endif()
+file(WRITE "${OUT}" "// The pen-moves output checker's program ${NAME} in one source, made from the project's files.
+// Build: g++ -std=c++17 -O2 ${NAME}_single.cpp -o ${NAME}
+// Settings: ${settings}
+${defaults}
 ${includes}
 ${body}")

@@ -25,7 +25,7 @@ TEST_P(FixtureTable, OneFileSourceAgrees) {
 
 TEST_P(FixtureTable, InProcessRunAgrees) {
   const Fixture& f = GetParam();
-  Verdict v = checkFiles(f.dir + "/input", f.dir + "/output", f.dir + "/answer");
+  Lines v = checkFiles(f.dir + "/input", f.dir + "/output", f.dir + "/answer");
   EXPECT_EQ(v.message + "\n" + v.score + "\n", slurp(f.dir + "/expected"));
 }
 

@@ -43,7 +43,7 @@ std::string scratch(const std::string& name, const std::string& text) {
   return path;
 }
 
-Verdict checkFiles(const std::string& input, const std::string& output, const std::string& answer) {
+Lines checkFiles(const std::string& input, const std::string& output, const std::string& answer) {
   std::string args[] = {"checker", input, output, answer};
   char* argv[5] = {};
   int argc = 1;
@@ -55,10 +55,10 @@ Verdict checkFiles(const std::string& input, const std::string& output, const st
     run(argc, argv);
   } catch (const Ended&) {
   }
-  return {vmsg, vscore};
+  return {vmsg, vscore, accepted(vres)};
 }
 
-Verdict checkTexts(const std::string& input, const std::string& output, const std::string& answer) {
+Lines checkTexts(const std::string& input, const std::string& output, const std::string& answer) {
   return checkFiles(scratch("input", input), scratch("output", output), scratch("answer", answer));
 }
 

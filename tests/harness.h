@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-struct Verdict {
+// The verdict of an in-process run: its two lines, and whether it accepts the run.
+struct Lines {
   std::string message;
   std::string score;  // the verdict file's second line, "%f" of score x 10
+  bool accepted = false;
 };
 
 // Checks three files by path; an empty path stands for a missing argument.
-Verdict checkFiles(const std::string& input, const std::string& output, const std::string& answer);
+Lines checkFiles(const std::string& input, const std::string& output, const std::string& answer);
 // Checks three texts, written to this process's scratch folder first.
-Verdict checkTexts(const std::string& input, const std::string& output, const std::string& answer);
+Lines checkTexts(const std::string& input, const std::string& output, const std::string& answer);
 // Writes text to a file of the scratch folder and returns its path.
 std::string scratch(const std::string& name, const std::string& text);
 // The built-in signature.

@@ -21,7 +21,7 @@ TEST(Model, AgreesOnThousandsOfGeneratedRuns) {
     GenPlan plan = drawPlan(seed);
     Triple t = generate(plan);
     Expected want = model(t);
-    Verdict got = checkTexts(t.input, t.output, t.answer);
+    Lines got = checkTexts(t.input, t.output, t.answer);
     ASSERT_EQ(got.message + "\n" + got.score + "\n", want.lines) << describe(plan) << ", " << want.why;
     seen[want.why]++;
   }
@@ -42,7 +42,7 @@ TEST(Model, GeneratedValidRunsPassAtEveryTableLimit) {
       plan.T = 2;
       plan.seed = static_cast<std::uint64_t>(n * 1000 + k);
       Triple t = generate(plan);
-      Verdict got = checkTexts(t.input, t.output, t.answer);
+      Lines got = checkTexts(t.input, t.output, t.answer);
       EXPECT_EQ(got.message, "Correct") << describe(plan);
       EXPECT_EQ(model(t).lines, got.message + "\n" + got.score + "\n") << describe(plan);
     }
@@ -86,7 +86,7 @@ TEST(Capacity, LongestRunWithTheMostRecordsIsAccepted) {
   }
   for (auto [u, v] : g) in << v << " " << u << "\n";
   out << sig() << "\n";
-  Verdict got = checkTexts(in.str(), out.str(), "1\n");
+  Lines got = checkTexts(in.str(), out.str(), "1\n");
   EXPECT_EQ(got.message, "Correct");
   EXPECT_FALSE(full);
   EXPECT_LT(num, kRecords - 1);

@@ -20,7 +20,7 @@ struct ScoreCase {
   const char* score;
 };
 
-Verdict runSubtask4(const std::vector<TestCase>& cases) {
+Lines runSubtask4(const std::vector<TestCase>& cases) {
   std::string in = "x 4 " + std::to_string(cases.size()) + "\n", out = sig() + "\n", ans;
   for (const TestCase& c : cases) {
     in += c.reached ? "2\n1 2\n2 1\n" : "2\n1 2\n1 1\n";
@@ -47,7 +47,7 @@ const ScoreCase kScores[] = {
 class Subtask4Steps : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(Subtask4Steps, ScoreFollowsTheStepCount) {
-  Verdict v = runSubtask4(GetParam().cases);
+  Lines v = runSubtask4(GetParam().cases);
   EXPECT_EQ(v.message, GetParam().message);
   EXPECT_EQ(v.score, GetParam().score);
 }

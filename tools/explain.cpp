@@ -267,7 +267,7 @@ int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
   endRun = nullptr;
   caseDone = nullptr;
   const std::string message = vmsg;
-  const bool accepted = message == "Correct" || message == "Partially correct";
+  const bool accepted = ::accepted(vres);
   std::ostringstream out;  // the report, whose failure line is also the picture's title
   out << "verdict: " << message << " (" << vscore << ")\n";
 

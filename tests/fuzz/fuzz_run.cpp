@@ -22,9 +22,6 @@ const char kAnswer[] = "1\n3\n";
 [[maybe_unused]] std::string fixedOutput() {
   return std::string(secret_out) + "\n1 1\n3\n1 1 2\n3 3\n3 4 5\n1 1 2\n2 1 3\n3 1 4\n" + secret_out + "\n";
 }
-
-const char* const kMessages[] = {"Correct", "Partially correct", "Wrong answer", "Invalid operation",
-                                 "Invalid signature"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,8 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Ended&) {
   }
   // A verdict must have been given, and it must be one of the five.
-  bool known = false;
-  for (const char* m : kMessages) known = known || (vmsg != nullptr && std::strcmp(vmsg, m) == 0);
-  if (!known) std::abort();
+  if (vmsg == nullptr || vres < 0 || vres >= kVerdicts || std::strcmp(vmsg, verdictText[vres]) != 0) std::abort();
   return 0;
 }
