@@ -1,0 +1,191 @@
+// The front ends for other judging systems, end to end as their judges run them: arguments,
+// standard input, feedback folder or result file, on the fixture table and on the judge's own
+// failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A fixture's expected verdict: its message and its score line.
+struct Expected {
+  std::string message, score;
+  bool accepted() const { return message == "Correct" || message == "Partially correct"; }
+};
+
+Expected expected(const Fixture& f) {
+  std::istringstream in(slurp(f.dir + "/expected"));
+  Expected e;
+  std::getline(in, e.message);
+  std::getline(in, e.score);
+  return e;
+}
+
+// An empty folder of this process's scratch space.
+std::string freshFolder(const std::string& name) {
+  fs::path dir = fs::path(scratch("anchor", "")).parent_path() / name;
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  return dir.string();
+}
+
+// The answer as a reference output, when it is a list of integers: per count a test case with that
+// many pens and no steps. Empty when the answer holds anything else.
+std::string asReferenceOutput(const std::string& answer) {
+  std::istringstream in(answer);
+  std::string out = sig() + "\n", word;
+  while (in >> word) {
+    char* end = nullptr;
+    long long count = std::strtoll(word.c_str(), &end, 10);
+    if (*end != '\0' || count < -2147483648LL || count > 2147483647LL) return "";
+    out += word + " 0\n";
+    for (long long i = 0; i < count; i++) out += "1 ";
+    out += "\n";
+  }
+  return out + sig() + "\n";
+}
+
+// The answer files a fixture is judged with: its own, as a reference output where that can be
+// made, and, for a correct run, its own output, which the package tools feed as the answer.
+std::vector<std::pair<std::string, std::string>> answerForms(const Fixture& f, const Expected& e) {
+  std::vector<std::pair<std::string, std::string>> forms{{"plain answer", f.dir + "/answer"}};
+  std::string ref = asReferenceOutput(slurp(f.dir + "/answer"));
+  if (!ref.empty()) forms.emplace_back("answer as a reference output", scratch("reference", ref));
+  if (e.message == "Correct") forms.emplace_back("output as the answer", f.dir + "/output");
+  return forms;
+}
+
+bool plainDecimal(const std::string& s, std::size_t places) {
+  std::size_t point = s.find('.');
+  if (point == std::string::npos || point == 0 || s.size() != point + 1 + places) return false;
+  for (std::size_t i = 0; i < s.size(); i++)
+    if (i != point && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// The ratio a front end printed, checked against the fixture's score line (ten times the ratio).
+void expectRatio(const std::string& printed, const Expected& e, const std::string& what) {
+  EXPECT_TRUE(plainDecimal(printed, 7)) << what << ": '" << printed << "'";
+  EXPECT_NEAR(std::atof(printed.c_str()) * 10, std::atof(e.score.c_str()), 1e-6) << what;
+}
+
+std::set<std::string> filesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& d : fs::directory_iterator(dir)) names.insert(d.path().filename().string());
+  return names;
+}
+
+// The package's validator flags, with flags of the judges' own that must be ignored, and the
+// feedback folder named with and without its trailing slash.
+struct KattisMode {
+  const char* name;
+  std::vector<std::string> args;
+  bool slash;
+  std::string scoreFile;  // empty for pass-fail
+};
+const KattisMode kKattisModes[] = {
+    {"pass-fail", {"case_sensitive", "space_change_sensitive"}, false, ""},
+    {"score_multiplier", {"score_multiplier"}, true, "score_multiplier.txt"},
+    {"score", {"float_tolerance", "1e-6", "score"}, false, "score.txt"},
+};
+
+void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+                 const KattisMode& mode, const std::string& what) {
+  const std::string dir = freshFolder("feedback");
+  std::vector<std::string> args{f.dir + "/input", answer, mode.slash ? dir + "/" : dir};
+  args.insert(args.end(), mode.args.begin(), mode.args.end());
+  // A stale judge message shows a message appended instead of written afresh.
+  Outcome o = runProgram(exe, args, dir + "/judgemessage.txt", f.dir + "/output");
+  const bool pass = mode.scoreFile.empty() ? e.message == "Correct" : e.accepted();
+  EXPECT_EQ(o.status, pass ? 42 : 43) << what;
+  EXPECT_EQ(o.out + o.err, "") << what;
+  EXPECT_EQ(o.verdict.substr(0, o.verdict.find('\n') + 1), "verdict: " + e.message + " (" + e.score + ")\n") << what;
+  EXPECT_EQ(slurp(dir + "/teammessage.txt"), e.message + "\n") << what;
+  std::set<std::string> files{"judgemessage.txt", "teammessage.txt"};
+  if (pass && !mode.scoreFile.empty()) {
+    files.insert(mode.scoreFile);
+    std::string written = slurp(dir + "/" + mode.scoreFile);
+    if (mode.scoreFile == "score.txt") {
+      EXPECT_EQ(written, e.score + "\n") << what;
+    } else {
+      EXPECT_EQ(written.back(), '\n') << what;
+      expectRatio(written.substr(0, written.size() - 1), e, what);
+    }
+  }
+  EXPECT_EQ(filesIn(dir), files) << what;
+}
+
+class FrontEnds : public testing::TestWithParam<Fixture> {};
+
+TEST_P(FrontEnds, Kattis) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  for (const auto& [form, answer] : answerForms(f, e))
+    for (const KattisMode& mode : kKattisModes) checkKattis(CHECKER_KATTIS, f, e, answer, mode, form + ", " + mode.name);
+}
+
+// The one-file sources, compiled alone, on the plain answer in one mode each.
+TEST_P(FrontEnds, OneFileSourcesAgree) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  checkKattis(KATTIS_SINGLE, f, e, f.dir + "/answer", kKattisModes[1], "checker-kattis_single");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FrontEnds, testing::ValuesIn(fixtures()),
+                         [](const testing::TestParamInfo<Fixture>& i) { return testName(i.param.name); });
+
+const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";  // the worked example
+std::string validRun() { return sig() + "\n1 1\n3\n1 1 2\n" + sig() + "\n"; }
+
+// A failure of the judge's own files is neither 42 nor 43, and says what failed on standard error.
+TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string dir = freshFolder("feedback"), notAFolder = scratch("plain-file", "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"feedback folder missing", {in, ans, dir + "/missing"}},
+      {"feedback folder is a file", {in, ans, notAFolder}},
+      {"input missing", {dir + "/no-input", ans, dir}},
+      {"input is a folder", {dir, ans, dir}},
+      {"answer missing", {in, dir + "/no-answer", dir}},
+      {"too few arguments", {in, ans}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = runProgram(CHECKER_KATTIS, c.args, scratch("unused", ""), out);
+    EXPECT_TRUE(o.status != 42 && o.status != 43 && o.status > 0) << c.what << ": " << o.status;
+    EXPECT_EQ(o.out, "") << c.what;
+    EXPECT_NE(o.err, "") << c.what;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": " << o.err;
+  }
+}
+
+// A reference output is read through a fixed buffer: a huge one costs no memory.
+TEST(KattisAnswerForms, HugeReferenceOutputKeepsMemoryBounded) {
+  std::string steps;
+  for (int i = 0; i < 4096; i++) steps += "1 1 2\n";
+  std::string path = scratch("huge-reference", sig() + "\n1 100000000\n3\n");
+  {
+    std::ofstream f(path, std::ios::app | std::ios::binary);
+    for (long long written = 0; written < (80LL << 20); written += static_cast<long long>(steps.size())) f << steps;
+    f << sig() << "\n";
+  }
+  const std::string dir = freshFolder("feedback");
+  Outcome o = runProgram(CHECKER_KATTIS, {scratch("in", "x 3 1\n3\n1 2\n2 3\n1 2\n1 3\n"), path, dir},
+                         dir + "/judgemessage.txt", scratch("out", sig() + "\n2 1\n3 3\n1 1 2\n" + sig() + "\n"));
+  fs::remove(path);
+  EXPECT_EQ(o.status, 43);
+  EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Partially correct\n");
+  EXPECT_LT(o.peakKiB, 64 * 1024);
+}
+}  // namespace
