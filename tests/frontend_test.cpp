@@ -124,6 +124,47 @@ void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, co
   EXPECT_EQ(filesIn(dir), files) << what;
 }
 
+bool plainAscii(const std::string& s) {
+  for (char c : s)
+    if (c != '\n' && (c < ' ' || c > '~')) return false;
+  return true;
+}
+
+void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+              const std::string& what) {
+  Outcome o = runProgram(exe, {f.dir + "/input", answer, f.dir + "/output"}, scratch("unused", ""));
+  EXPECT_EQ(o.status, 0) << what;
+  ASSERT_FALSE(o.out.empty()) << what;
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << what;
+  expectRatio(o.out.substr(0, o.out.size() - 1), e, what);
+  EXPECT_EQ(o.err, e.message + "\n") << what;
+  EXPECT_TRUE(plainAscii(o.out + o.err)) << what;
+}
+
+// Where testlib's outcome goes: standard error, a result file, a result file as XML.
+enum class Result { kStderr, kFile, kXml };
+
+void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+                  Result where, const std::string& what) {
+  std::vector<std::string> args{f.dir + "/input", f.dir + "/output", answer};
+  const std::string result = scratch("result", "");
+  if (where != Result::kStderr) args.push_back(result);
+  if (where == Result::kXml) args.push_back("-appes");
+  Outcome o = runProgram(exe, args, result);
+  const bool full = e.message == "Correct", partial = e.message == "Partially correct";
+  EXPECT_EQ(o.status, full ? 0 : partial ? 7 : 1) << what;
+  EXPECT_EQ(o.out, "") << what;
+  std::string text = (full ? "ok " : partial ? "points " + e.score + " " : "wrong answer ") + e.message + "\n";
+  if (where == Result::kXml)
+    text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"") +
+           (full ? "accepted\"" : partial ? "points\" points=\"" + e.score + "\"" : "wrong-answer\"") + ">" +
+           e.message + "</result>\n";
+  EXPECT_EQ(where == Result::kStderr ? o.err : o.verdict, text) << what;
+  if (where != Result::kStderr) {
+    EXPECT_EQ(o.err, "") << what;
+  }
+}
+
 class FrontEnds : public testing::TestWithParam<Fixture> {};
 
 TEST_P(FrontEnds, Kattis) {
@@ -133,11 +174,28 @@ TEST_P(FrontEnds, Kattis) {
     for (const KattisMode& mode : kKattisModes) checkKattis(CHECKER_KATTIS, f, e, answer, mode, form + ", " + mode.name);
 }
 
+TEST_P(FrontEnds, Cms) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  for (const auto& [form, answer] : answerForms(f, e)) checkCms(CHECKER_CMS, f, e, answer, form);
+}
+
+TEST_P(FrontEnds, Testlib) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  checkTestlib(CHECKER_TESTLIB, f, e, f.dir + "/answer", Result::kStderr, "standard error");
+  checkTestlib(CHECKER_TESTLIB, f, e, f.dir + "/answer", Result::kFile, "result file");
+  for (const auto& [form, answer] : answerForms(f, e)) checkTestlib(CHECKER_TESTLIB, f, e, answer, Result::kXml, form + ", XML");
+}
+
 // The one-file sources, compiled alone, on the plain answer in one mode each.
 TEST_P(FrontEnds, OneFileSourcesAgree) {
   const Fixture& f = GetParam();
   const Expected e = expected(f);
-  checkKattis(KATTIS_SINGLE, f, e, f.dir + "/answer", kKattisModes[1], "checker-kattis_single");
+  const std::string answer = f.dir + "/answer";
+  checkKattis(KATTIS_SINGLE, f, e, answer, kKattisModes[1], "checker-kattis_single");
+  checkCms(CMS_SINGLE, f, e, answer, "checker-cms_single");
+  checkTestlib(TESTLIB_SINGLE, f, e, answer, Result::kXml, "checker-testlib_single");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrontEnds, testing::ValuesIn(fixtures()),
@@ -168,6 +226,39 @@ TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
     EXPECT_NE(o.err, "") << c.what;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": " << o.err;
   }
+}
+
+TEST(CmsJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string missing = scratch("anchor", "") + "-missing";
+  for (const auto& args : {std::vector<std::string>{missing, ans, out}, {in, missing, out}, {in, ans}}) {
+    Outcome o = runProgram(CHECKER_CMS, args, scratch("unused", ""));
+    EXPECT_GT(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  // The contestant's output missing is the contestant's doing: an empty output, rejected.
+  Outcome o = runProgram(CHECKER_CMS, {in, ans, missing}, scratch("unused", ""));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+}
+
+TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string missing = scratch("anchor", "") + "-missing", result = scratch("result", "");
+  Outcome o = runProgram(CHECKER_TESTLIB, {missing, out, ans}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "fail cannot read the input file " + missing + "\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out, missing, result, "-appes"}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.verdict, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"fail\">cannot read the "
+                       "answer file " + missing + "</result>\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out, ans, missing + "/result", "-appes"}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "fail cannot write the result file " + missing + "/result\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err.rfind("fail usage: ", 0), 0u) << o.err;
 }
 
 // A reference output is read through a fixed buffer: a huge one costs no memory.
