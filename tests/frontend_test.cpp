@@ -3,6 +3,7 @@
 // failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,9 @@ void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, co
   std::vector<std::string> args{f.dir + "/input", answer, mode.slash ? dir + "/" : dir};
   args.insert(args.end(), mode.args.begin(), mode.args.end());
   // A stale judge message shows a message appended instead of written afresh.
-  Outcome o = runProgram(exe, args, dir + "/judgemessage.txt", f.dir + "/output");
+  std::ofstream(dir + "/judgemessage.txt") << "stale message of an earlier run\n";
+  Outcome o = spawnProgram(exe, args, f.dir + "/output");
+  o.verdict = slurp(dir + "/judgemessage.txt");
   const bool pass = mode.scoreFile.empty() ? e.message == "Correct" : e.accepted();
   EXPECT_EQ(o.status, pass ? 42 : 43) << what;
   EXPECT_EQ(o.out + o.err, "") << what;
@@ -132,7 +135,7 @@ bool plainAscii(const std::string& s) {
 
 void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
               const std::string& what) {
-  Outcome o = runProgram(exe, {f.dir + "/input", answer, f.dir + "/output"}, scratch("unused", ""));
+  Outcome o = spawnProgram(exe, {f.dir + "/input", answer, f.dir + "/output"});
   EXPECT_EQ(o.status, 0) << what;
   ASSERT_FALSE(o.out.empty()) << what;
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << what;
@@ -220,7 +223,7 @@ TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
       {"too few arguments", {in, ans}},
   };
   for (const Case& c : cases) {
-    Outcome o = runProgram(CHECKER_KATTIS, c.args, scratch("unused", ""), out);
+    Outcome o = spawnProgram(CHECKER_KATTIS, c.args, out);
     EXPECT_TRUE(o.status != 42 && o.status != 43 && o.status > 0) << c.what << ": " << o.status;
     EXPECT_EQ(o.out, "") << c.what;
     EXPECT_NE(o.err, "") << c.what;
@@ -232,13 +235,13 @@ TEST(CmsJudgeError, JudgesOwnFilesThatFail) {
   const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
   const std::string missing = scratch("anchor", "") + "-missing";
   for (const auto& args : {std::vector<std::string>{missing, ans, out}, {in, missing, out}, {in, ans}}) {
-    Outcome o = runProgram(CHECKER_CMS, args, scratch("unused", ""));
+    Outcome o = spawnProgram(CHECKER_CMS, args);
     EXPECT_GT(o.status, 0);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
   }
   // The contestant's output missing is the contestant's doing: an empty output, rejected.
-  Outcome o = runProgram(CHECKER_CMS, {in, ans, missing}, scratch("unused", ""));
+  Outcome o = spawnProgram(CHECKER_CMS, {in, ans, missing});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
 }
@@ -272,9 +275,10 @@ TEST(KattisAnswerForms, HugeReferenceOutputKeepsMemoryBounded) {
     f << sig() << "\n";
   }
   const std::string dir = freshFolder("feedback");
-  Outcome o = runProgram(CHECKER_KATTIS, {scratch("in", "x 3 1\n3\n1 2\n2 3\n1 2\n1 3\n"), path, dir},
-                         dir + "/judgemessage.txt", scratch("out", sig() + "\n2 1\n3 3\n1 1 2\n" + sig() + "\n"));
+  Outcome o = spawnProgram(CHECKER_KATTIS, {scratch("in", "x 3 1\n3\n1 2\n2 3\n1 2\n1 3\n"), path, dir},
+                           scratch("out", sig() + "\n2 1\n3 3\n1 1 2\n" + sig() + "\n"));
   fs::remove(path);
+  std::printf("80 MiB reference output: peak %ld KiB\n", o.peakKiB);
   EXPECT_EQ(o.status, 43);
   EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Partially correct\n");
   EXPECT_LT(o.peakKiB, 64 * 1024);

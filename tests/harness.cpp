@@ -75,9 +75,7 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath, const std::string& stdinPath) {
-  std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
+Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& stdinPath) {
   std::string out = scratch("stdout", ""), err = scratch("stderr", "");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -101,6 +99,13 @@ Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&fa);
   o.out = slurp(out);
   o.err = slurp(err);
+  return o;
+}
+
+Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& verdictPath) {
+  std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
+  Outcome o = spawnProgram(exe, args);
   o.verdict = slurp(verdictPath);
   return o;
 }

@@ -30,10 +30,13 @@ struct Outcome {
   std::string verdict;  // the verdict file after the run
   long peakKiB = 0;     // its peak resident memory
 };
+// Runs exe with the given arguments, standard input from stdinPath; `verdict` stays empty.
+Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& stdinPath = "/dev/null");
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
-// verdict appended instead of replacing shows. Standard input reads the file `stdinPath`.
+// verdict appended instead of replacing shows.
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath, const std::string& stdinPath = "/dev/null");
+                   const std::string& verdictPath);
 
 // A case of the fixture table: a folder holding input, output, answer and the expected verdict.
 struct Fixture {

@@ -136,10 +136,10 @@ TEST(Junk, MissingOrUnreadableArgumentsReadAsEmptyFiles) {
 // The same files through checker-kattis, as a package's output validator gets them: the output on
 // standard input, a feedback folder. Returns its exit status, which must be 42 or 43.
 int kattis(const std::string& in, const std::string& out, const std::string& ans, const std::string& what) {
-  const std::string dir = scratch("feedback", "") + ".d";
+  const std::string dir = scratch("feedback", "") + ".d";  // beside the scratch files, gone with them
   std::filesystem::create_directories(dir);
-  Outcome o = runProgram(CHECKER_KATTIS, {scratch("in", in), scratch("ans", ans), dir, "score_multiplier"},
-                         dir + "/judgemessage.txt", scratch("out", out));
+  Outcome o = spawnProgram(CHECKER_KATTIS, {scratch("in", in), scratch("ans", ans), dir, "score_multiplier"},
+                           scratch("out", out));
   EXPECT_TRUE(o.status == 42 || o.status == 43) << what << ": exit " << o.status;
   EXPECT_EQ(o.out + o.err, "") << what;
   EXPECT_LT(o.peakKiB, kMemoryBoundKiB) << what;
