@@ -14,15 +14,13 @@ void skipNumbers(Src& s, long long count) {
 }  // namespace
 
 bool openAnswer(const char* path, int cases) {
-  openFile(ans, path);
-  if (!readable(ans)) return false;
+  if (!openJudgeFile(ans, path)) return false;
   // The signature is as long as the run's token buffer, compared as the run compares it.
   char first[sizeof tok];
   int len = readToken(ans, first, sizeof first);
   if (len != static_cast<int>(sizeof first) || std::memcmp(first, secret_out, sizeof first) != 0) {
     // A plain list: read from its start, exactly as the judged checker reads it.
-    openFile(ans, path);
-    return readable(ans);
+    return openJudgeFile(ans, path);
   }
   // Each test case of a reference output: its pen count and step count, the start nodes, the
   // steps. Only the pen count is kept, so memory grows with the test cases, never with the steps.

@@ -13,8 +13,10 @@
 // wrong with the judge's own files, in words, or an empty text when all is well.
 std::string openSources(const char* input, const char* output, const char* answer);
 
-// Whether a source was opened on something that can be read: a file, not a folder.
-bool readable(const Src& s);
+// Opens one of the judge's own files as s; false when it cannot be read. It must be a regular
+// file: it is opened twice, which a pipe would not survive, and a pipe with no writer would block
+// the opening.
+bool openJudgeFile(Src& s, const char* path);
 
 // Opens the answer file as `ans`. A plain list is read as it is. A reference output, which opens
 // with the signature token, is read through once, and its pen count per test case, for at most

@@ -1,6 +1,8 @@
 // The front ends for other judging systems, end to end as their judges run them: arguments,
 // standard input, feedback folder or result file, on the fixture table and on the judge's own
 // failures.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -211,6 +213,10 @@ std::string validRun() { return sig() + "\n1 1\n3\n1 1 2\n" + sig() + "\n"; }
 TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
   const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
   const std::string dir = freshFolder("feedback"), notAFolder = scratch("plain-file", "");
+  // A pipe that nobody writes: opening it to read would wait for ever.
+  const std::string pipe = dir + "-pipe";
+  fs::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -220,6 +226,8 @@ TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
       {"input missing", {dir + "/no-input", ans, dir}},
       {"input is a folder", {dir, ans, dir}},
       {"answer missing", {in, dir + "/no-answer", dir}},
+      {"input is a pipe", {pipe, ans, dir}},
+      {"answer is a pipe", {in, pipe, dir}},
       {"too few arguments", {in, ans}},
   };
   for (const Case& c : cases) {
@@ -251,11 +259,11 @@ TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
   const std::string missing = scratch("anchor", "") + "-missing", result = scratch("result", "");
   Outcome o = runProgram(CHECKER_TESTLIB, {missing, out, ans}, result);
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "fail cannot read the input file " + missing + "\n");
+  EXPECT_EQ(o.err, "fail cannot read the input file " + missing + " as a regular file\n");
   o = runProgram(CHECKER_TESTLIB, {in, out, missing, result, "-appes"}, result);
   EXPECT_EQ(o.status, 3);
   EXPECT_EQ(o.verdict, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"fail\">cannot read the "
-                       "answer file " + missing + "</result>\n");
+                       "answer file " + missing + " as a regular file</result>\n");
   o = runProgram(CHECKER_TESTLIB, {in, out, ans, missing + "/result", "-appes"}, result);
   EXPECT_EQ(o.status, 3);
   EXPECT_EQ(o.err, "fail cannot write the result file " + missing + "/result\n");
