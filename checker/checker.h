@@ -28,6 +28,9 @@ extern int toklen;
 extern double factor;
 // Called after each test case that passed, when set.
 extern void (*caseDone)();
+// Called, when set, once the pens stand on their start nodes (sn = 0) and after every step that
+// passes (sn = that step), for whoever shows the pens' way through the run.
+extern void (*pensMoved)();
 
 // Table capacities: nodes 1..204, pens 1..404, and 100,005 moments, so at most 100,004 steps.
 constexpr int kMaxNodes = 204;

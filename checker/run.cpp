@@ -18,6 +18,7 @@ double ratio;
 char tok[32];
 int toklen;
 void (*caseDone)();
+void (*pensMoved)();
 
 Src inf, ouf, ans;
 
@@ -55,6 +56,7 @@ static void startPens() {
     readInt(ouf, sx);
     if (!startPen(si, sx)) report(0, kInvalidOperation);
   }
+  if (pensMoved != nullptr) pensMoved();
 }
 
 static void replaySteps() {
@@ -65,6 +67,7 @@ static void replaySteps() {
     readInt(ouf, sx);
     readInt(ouf, sy);
     if (!step(sn, si, sx, sy)) report(0, kInvalidOperation);
+    if (pensMoved != nullptr) pensMoved();
   }
   sn = 0;
 }

@@ -29,6 +29,8 @@ Told tell(const std::string& in, const std::string& out, const std::string& ans,
 
 bool accepted(const std::string& message) { return message == "Correct" || message == "Partially correct"; }
 
+// The verdict of every fixture, and where a fixture holds `explained`, each of its lines as a line of
+// the report.
 TEST(Explain, AgreesWithTheFixtureTable) {
   for (const Fixture& f : fixtures()) {
     std::istringstream want(slurp(f.dir + "/expected"));
@@ -38,6 +40,9 @@ TEST(Explain, AgreesWithTheFixtureTable) {
     Told t = tell(f.dir + "/input", f.dir + "/output", f.dir + "/answer");
     EXPECT_EQ(t.first, "verdict: " + message + " (" + score + ")") << f.name;
     EXPECT_EQ(t.status, accepted(message) ? 0 : 1) << f.name;
+    std::istringstream told(slurp(f.dir + "/explained"));
+    for (std::string line; std::getline(told, line);)
+      EXPECT_NE(("\n" + t.all).find("\n" + line + "\n"), std::string::npos) << f.name << ": " << line << "\n" << t.all;
   }
 }
 

@@ -1,0 +1,102 @@
+// Why a run's verdict came out as it did, as a record that renderers turn into words or pictures:
+// the text report (reasonText), explain's DOT picture and its replay page.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checker/checker.h"
+
+// Two distinct nodes, the smaller first.
+using NodePair = std::pair<int, int>;
+
+// The rule a rejected run broke, or none for an accepted run.
+enum class Rule {
+  none,
+  signatureMissing,  // the opening or closing signature is not there (the stage tells which)
+  signatureWrong,    // another token stands where the signature should
+  casesShort,        // the input or the output ran out before the declared test cases
+  givenUp,           // a count of -2
+  countOutside,      // a pen or step count the tables cannot hold
+  startOutside,      // a pen starts on a node that does not exist
+  noSuchPen,         // a step names a pen outside 1..k
+  noSuchNode,        // a step moves an end to a node that does not exist
+  drawStays,         // the drawing end stays where it is
+  drawExisting,      // the drawing end draws an edge that is already there
+  eraseStays,        // the erasing end stays where it is
+  eraseMissing,      // the erasing end erases a pair that is no edge
+  targetMissed,      // under subtasks 3 and below, the final graph is not the target tree
+  cycle,             // the graph held a cycle at some moment
+  recordsFull,       // the lifetimes did not fit the timeline's records
+  penMismatch,       // under subtask 4, the pen count differs from the reference
+};
+
+// A test case that passed, as scored.
+struct CaseRow {
+  int tc, n, k, ref, m;
+  double factor;
+  bool reached;                    // the final graph was the target tree
+  long long beyond;                // pens beyond the reference (subtask 3), or started blocks of
+                                   // 2000 steps beyond 10000 (subtask 4); 0 otherwise
+  std::vector<NodePair> extra;     // when not reached: final edges the target does not list
+  std::vector<NodePair> missing;   // and target pairs the final graph lacks
+};
+
+struct Diagnosis {
+  // The verdict, as the verdict file has it.
+  Verdict verdict = kInvalidSignature;
+  double ratio = 0;
+  std::string message, score;
+
+  int subtask = 0, T = 0;
+  int stage = kOpening;  // where the run ended (Stage)
+  int tc = 0;            // its test case, 0 before the first
+  int step = 0;          // its step, 0 outside the steps
+  Rule rule = Rule::none;
+
+  // The failing test case: its nodes (1..nodes exist), its declared counts and its reference.
+  int nodes = 0, pens = 0, steps = 0, ref = 0;
+  // The failing pen, its ends before the step and the nodes the step moves them to (drawTo is
+  // also the node a pen failed to start on); badNode is the one of those that does not exist.
+  int pen = 0, drawEnd = 0, eraseEnd = 0, drawTo = 0, eraseTo = 0, badNode = 0;
+
+  // The token found where the signature should be: its first 32 bytes as read, and whether it
+  // was longer.
+  std::string token;
+  bool tokenLonger = false;
+
+  // The moment shown by the pictures (the failing one; the final one of an accepted run) and the
+  // graph at it. A refused step shows the graph as the step found it.
+  int moment = 0;
+  std::vector<NodePair> graph;
+  std::vector<int> cycle;         // the nodes of one cycle of the graph at `moment`, in order
+  std::vector<NodePair> extra;    // final edges the target does not list
+  std::vector<NodePair> missing;  // target pairs the final graph lacks
+
+  std::vector<std::string> warnings;  // about the input and the answer file
+  std::vector<CaseRow> rows;          // the test cases that passed, in order
+  // The target pairs of each test case the run reached, as the input lists them, where they name
+  // two distinct nodes the tables hold: targets[t-1] for test case t.
+  std::vector<std::vector<NodePair>> targets;
+};
+
+// Extra hooks for a renderer that keeps the run itself; each is called after diagnose's own.
+struct RunHooks {
+  void (*caseDone)() = nullptr;
+  void (*pensMoved)() = nullptr;
+};
+
+// Runs the check in-process on the sources already opened in inf, ouf and ans, writing no verdict
+// file, and diagnoses its verdict. inputPath names the input file again, read once more for the
+// target trees and the warnings about it; warnings about the answer come from the run's own reads.
+Diagnosis diagnose(const char* inputPath, RunHooks hooks = {});
+
+// "verdict: MESSAGE (SCORE)", explain's first line.
+std::string verdictLine(const Diagnosis& d);
+// The reason in words, as explain prints it after its verdict line: the failure, or the table of
+// test cases with what lowered a factor or missed a target; then the warnings.
+std::string reasonText(const Diagnosis& d);
+// A token as a person can read it: printable ASCII as it is, anything else as \xNN, and "..."
+// when it was longer.
+std::string printable(const std::string& token, bool longer);

@@ -1,0 +1,164 @@
+// The diagnosis in words: explain's report after its verdict line.
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/diagnosis.h"
+
+namespace {
+std::string pairText(const NodePair& a) { return std::to_string(a.first) + "-" + std::to_string(a.second); }
+
+std::string pairList(const std::vector<NodePair>& edges, std::size_t most = 12) {
+  std::string s;
+  for (std::size_t i = 0; i < edges.size() && i < most; i++) s += (i ? ", " : "") + pairText(edges[i]);
+  if (edges.size() > most) s += ", ... (" + std::to_string(edges.size()) + " in all)";
+  return s;
+}
+
+std::string sixDigits(double v) {
+  std::ostringstream o;
+  o << std::fixed << std::setprecision(6) << v;
+  return o.str();
+}
+
+std::string placeOf(const Diagnosis& d) {
+  return "test case " + std::to_string(d.tc) + (d.step > 0 ? ", step " + std::to_string(d.step) : "") + ": ";
+}
+
+std::string stepText(const Diagnosis& d) {
+  std::ostringstream o;
+  const NodePair drawn{d.drawEnd, d.drawTo}, erased{d.eraseEnd, d.eraseTo};
+  switch (d.rule) {
+    case Rule::noSuchPen:
+      o << "pen " << d.pen << " does not exist (pens 1.." << d.pens << ")";
+      return o.str();
+    case Rule::noSuchNode:
+      o << "pen " << d.pen << " moves to " << d.drawTo << " and " << d.eraseTo << ", but node " << d.badNode
+        << " does not exist (nodes 1.." << d.nodes << ")";
+      return o.str();
+    default:
+      break;
+  }
+  o << "pen " << d.pen << " (drawing end on " << d.drawEnd << ", erasing end on " << d.eraseEnd << ") moves to "
+    << d.drawTo << " and " << d.eraseTo << ": ";
+  if (d.rule == Rule::drawStays)
+    o << "its drawing end stays on " << d.drawEnd << ", so it draws nothing";
+  else if (d.rule == Rule::drawExisting)
+    o << "draws " << pairText(drawn) << ", which is already an edge";
+  else if (d.rule == Rule::eraseStays)
+    o << "it draws " << pairText(drawn) << ", then its erasing end stays on " << d.eraseEnd << ", so it erases nothing";
+  else
+    o << "it draws " << pairText(drawn) << ", then erases " << pairText(erased) << ", which is not an edge";
+  return o.str();
+}
+
+void table(std::ostream& out, const Diagnosis& d) {
+  out << "test case      n      k  reference        m    factor\n";
+  for (const CaseRow& r : d.rows)
+    out << std::setw(9) << r.tc << std::setw(7) << r.n << std::setw(7) << r.k << std::setw(11) << r.ref
+        << std::setw(9) << r.m << std::setw(10) << sixDigits(r.factor) << "\n";
+}
+
+// What kept a passing test case from full credit, or from its target.
+void rowNotes(std::ostream& out, const Diagnosis& d) {
+  for (const CaseRow& r : d.rows) {
+    const std::string at = "test case " + std::to_string(r.tc) + ": ";
+    if (!r.reached) {
+      out << at << "the final graph is not the target tree";
+      if (!r.extra.empty()) out << ": it keeps " << pairList(r.extra) << ", which the target does not list";
+      if (!r.missing.empty()) out << (r.extra.empty() ? ": it lacks " : ", and lacks ") << pairList(r.missing);
+      if (d.subtask == 4)
+        out << "; under subtask 4 that costs the 33 points of the steps: factor " << sixDigits(r.factor) << "\n";
+      else
+        out << "; subtask " << d.subtask << " does not count a missed target\n";
+    } else if (r.factor < 1.0 && d.subtask == 3) {
+      out << at << r.k << (r.k == 1 ? " pen, " : " pens, ") << r.beyond << " beyond the reference's " << r.ref << ": factor 0.97^" << r.beyond
+          << " = " << sixDigits(r.factor) << "\n";
+    } else if (r.factor < 1.0 && d.subtask == 4) {
+      out << at << r.m << " steps, " << r.beyond << " started block" << (r.beyond == 1 ? "" : "s")
+          << " of 2000 beyond 10000: factor " << sixDigits(r.factor) << "\n";
+    }
+  }
+}
+
+void failureText(std::ostream& out, const Diagnosis& d) {
+  switch (d.rule) {
+    case Rule::none:
+      break;
+    case Rule::casesShort:
+      out << "only " << d.tc << " of " << d.T << " test cases could be checked: the output or the input ran out\n";
+      break;
+    case Rule::signatureMissing:
+      if (d.stage == kOpening)
+        out << "the output's first token is missing: the output is empty\n";
+      else
+        out << "after the last test case, the output ends, or has stopped being numbers, before the closing signature\n";
+      break;
+    case Rule::signatureWrong:
+      out << (d.stage == kOpening ? "the output's first token is " : "after the last test case, the output holds ")
+          << printable(d.token, d.tokenLonger) << " instead of the signature\n";
+      break;
+    case Rule::givenUp:
+    case Rule::countOutside:
+      out << placeOf(d) << "the output declares " << d.pens << " pens and " << d.steps << " steps: "
+          << (d.rule == Rule::givenUp ? "-2 marks a test case the solution gave up on"
+                                      : "a count must lie in 0..404 for pens and 0..100004 for steps")
+          << "\n";
+      break;
+    case Rule::startOutside:
+      out << placeOf(d) << "pen " << d.pen << " starts on node " << d.drawTo << ", which does not exist (nodes 1.."
+          << d.nodes << ")\n";
+      break;
+    case Rule::targetMissed:
+      out << placeOf(d) << "the final graph is not the target tree";
+      if (!d.extra.empty()) out << ": it keeps " << pairList(d.extra) << ", which the target does not list";
+      out << "\n";
+      break;
+    case Rule::recordsFull:
+      out << placeOf(d)
+          << "the lifetimes of the edges do not fit the timeline's records; only an input with more than 204 nodes can do that\n";
+      break;
+    case Rule::cycle: {
+      std::string path;
+      for (int v : d.cycle) path += std::to_string(v) + "-";
+      out << "test case " << d.tc << (d.moment == 1 ? ", before the first step" : ", after step " + std::to_string(d.moment - 1))
+          << ": the graph holds the cycle " << path << (d.cycle.empty() ? 0 : d.cycle[0]) << "\n";
+      break;
+    }
+    case Rule::penMismatch:
+      out << placeOf(d) << "the output uses " << d.pens << " pens; subtask 4 needs exactly the reference's " << d.ref << "\n";
+      break;
+    default:
+      out << placeOf(d) << stepText(d) << "\n";
+      break;
+  }
+}
+}  // namespace
+
+std::string printable(const std::string& token, bool longer) {
+  std::ostringstream o;
+  for (char ch : token) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 33 && c < 127)
+      o << ch;
+    else
+      o << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c) << std::dec;
+  }
+  if (longer) o << "...";
+  return o.str();
+}
+
+std::string verdictLine(const Diagnosis& d) { return "verdict: " + d.message + " (" + d.score + ")"; }
+
+std::string reasonText(const Diagnosis& d) {
+  std::ostringstream out;
+  if (accepted(d.verdict)) {
+    table(out, d);
+    rowNotes(out, d);
+  } else {
+    failureText(out, d);
+  }
+  for (const std::string& w : d.warnings) out << "warning: " << w << "\n";
+  return out.str();
+}
