@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "judges/judges.h"
 
 namespace {
@@ -13,10 +11,4 @@ void checkSources() {
     judge();
   } catch (const RunEnded&) {
   }
-}
-
-std::string ratioText(double ratio) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7f", ratio);
-  return text;
 }

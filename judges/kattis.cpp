@@ -9,6 +9,7 @@
 #include <string>
 
 #include "judges/judges.h"
+#include "tools/diagnosis.h"
 
 namespace {
 constexpr int kAccepted = 42, kRejected = 43, kJudgeError = 1;
@@ -36,13 +37,14 @@ int main(int argc, char** argv) {
   }
   std::string failed = openSources(argv[1], nullptr, argv[2]);
   if (!failed.empty()) judgeError(failed);
-  checkSources();
+  // The jury reads why, as explain tells it; the team only the verdict.
+  const Diagnosis d = diagnose(argv[1]);
   const std::string dir = argv[3];
-  feedback(dir, "judgemessage.txt", std::string("verdict: ") + vmsg + " (" + vscore + ")\n");
-  feedback(dir, "teammessage.txt", std::string(vmsg) + "\n");
+  feedback(dir, "judgemessage.txt", verdictLine(d) + "\n" + reasonText(d));
+  feedback(dir, "teammessage.txt", d.message + "\n");
   // Scored packages take every accepted run and its score; pass-fail ones only full credit.
-  bool pass = multiplier || outOf10 ? accepted(vres) : vres == kCorrect;
-  if (pass && multiplier) feedback(dir, "score_multiplier.txt", ratioText(vratio) + "\n");
-  if (pass && outOf10) feedback(dir, "score.txt", std::string(vscore) + "\n");
+  bool pass = multiplier || outOf10 ? accepted(d.verdict) : d.verdict == kCorrect;
+  if (pass && multiplier) feedback(dir, "score_multiplier.txt", ratioText(d.ratio) + "\n");
+  if (pass && outOf10) feedback(dir, "score.txt", d.score + "\n");
   return pass ? kAccepted : kRejected;
 }

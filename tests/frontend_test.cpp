@@ -87,6 +87,11 @@ std::set<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
+// explain's report on a fixture.
+std::string explained(const Fixture& f) {
+  return spawnProgram(EXPLAIN, {f.dir + "/input", f.dir + "/output", f.dir + "/answer"}).out;
+}
+
 // The package's validator flags, with flags of the judges' own that must be ignored, and the
 // feedback folder named with and without its trailing slash.
 struct KattisMode {
@@ -101,8 +106,10 @@ const KattisMode kKattisModes[] = {
     {"score", {"float_tolerance", "1e-6", "score"}, false, "score.txt"},
 };
 
+// `told` is explain's report on the same files, which the judge message must equal; empty where the
+// answer differs from the fixture's.
 void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
-                 const KattisMode& mode, const std::string& what) {
+                 const std::string& told, const KattisMode& mode, const std::string& what) {
   const std::string dir = freshFolder("feedback");
   std::vector<std::string> args{f.dir + "/input", answer, mode.slash ? dir + "/" : dir};
   args.insert(args.end(), mode.args.begin(), mode.args.end());
@@ -114,6 +121,9 @@ void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, co
   EXPECT_EQ(o.status, pass ? 42 : 43) << what;
   EXPECT_EQ(o.out + o.err, "") << what;
   EXPECT_EQ(o.verdict.substr(0, o.verdict.find('\n') + 1), "verdict: " + e.message + " (" + e.score + ")\n") << what;
+  if (!told.empty()) {
+    EXPECT_EQ(o.verdict, told) << what;
+  }
   EXPECT_EQ(slurp(dir + "/teammessage.txt"), e.message + "\n") << what;
   std::set<std::string> files{"judgemessage.txt", "teammessage.txt"};
   if (pass && !mode.scoreFile.empty()) {
@@ -175,8 +185,10 @@ class FrontEnds : public testing::TestWithParam<Fixture> {};
 TEST_P(FrontEnds, Kattis) {
   const Fixture& f = GetParam();
   const Expected e = expected(f);
+  const std::string told = explained(f);
   for (const auto& [form, answer] : answerForms(f, e))
-    for (const KattisMode& mode : kKattisModes) checkKattis(CHECKER_KATTIS, f, e, answer, mode, form + ", " + mode.name);
+    for (const KattisMode& mode : kKattisModes)
+      checkKattis(CHECKER_KATTIS, f, e, answer, form == "output as the answer" ? "" : told, mode, form + ", " + mode.name);
 }
 
 TEST_P(FrontEnds, Cms) {
@@ -198,7 +210,7 @@ TEST_P(FrontEnds, OneFileSourcesAgree) {
   const Fixture& f = GetParam();
   const Expected e = expected(f);
   const std::string answer = f.dir + "/answer";
-  checkKattis(KATTIS_SINGLE, f, e, answer, kKattisModes[1], "checker-kattis_single");
+  checkKattis(KATTIS_SINGLE, f, e, answer, explained(f), kKattisModes[1], "checker-kattis_single");
   checkCms(CMS_SINGLE, f, e, answer, "checker-cms_single");
   checkTestlib(TESTLIB_SINGLE, f, e, answer, Result::kXml, "checker-testlib_single");
 }
