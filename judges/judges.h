@@ -26,6 +26,10 @@ bool openAnswer(const char* path, int cases);
 // Runs the check on the opened sources; the verdict is then in vres, vratio, vmsg and vscore.
 void checkSources();
 
+// Writes text to the file at path, replacing what it held; false when it cannot, which is the
+// judge's own failure.
+bool writeText(const std::string& path, const std::string& text);
+
 // The score ratio as a plain decimal with seven places, as precise as the verdict file's score
 // line, which shows ten times the ratio with six.
 std::string ratioText(double ratio);

@@ -21,10 +21,7 @@ constexpr int kAccepted = 42, kRejected = 43, kJudgeError = 1;
 
 void feedback(const std::string& dir, const char* name, const std::string& text) {
   std::string path = dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f != nullptr && std::fputs(text.c_str(), f) >= 0;
-  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
-  if (!ok) judgeError("cannot write " + path);
+  if (!writeText(path, text)) judgeError("cannot write " + path);
 }
 }  // namespace
 

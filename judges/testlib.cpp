@@ -22,14 +22,17 @@ constexpr Outcome kOk{0, "ok", "accepted"}, kWrong{1, "wrong answer", "wrong-ans
 const char* resultPath;  // nullptr: standard error
 bool appes;
 
+// A message as the text of an XML element: a judge's file name may hold any character.
 std::string xmlText(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
   }
   return out;
 }
@@ -44,10 +47,7 @@ std::string xmlText(const std::string& s) {
   if (appes)
     text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"") + o.xml + "\"" +
            (points.empty() ? "" : " points=\"" + points + "\"") + ">" + xmlText(message) + "</result>\n";
-  std::FILE* f = std::fopen(resultPath, "w");
-  bool ok = f != nullptr && std::fputs(text.c_str(), f) >= 0;
-  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
+  if (!writeText(resultPath, text)) {
     std::fprintf(stderr, "%s cannot write the result file %s\n", kFail.word, resultPath);
     std::exit(kFail.status);
   }
