@@ -43,6 +43,18 @@ std::string scratch(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
+                        const std::string& tail) {
+  std::string path = scratch(name, "");
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << head;
+  const std::string chunk(1 << 20, fill);
+  for (long long left = bytes; left > 0; left -= static_cast<long long>(chunk.size()))
+    f.write(chunk.data(), static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(chunk.size()))));
+  f << tail;
+  return path;
+}
+
 Lines checkFiles(const std::string& input, const std::string& output, const std::string& answer) {
   std::string args[] = {"checker", input, output, answer};
   char* argv[5] = {};
@@ -76,12 +88,12 @@ std::string slurp(const std::string& path) {
 }
 
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath) {
+                   const std::string& verdictPath, const std::string& stdinPath) {
   std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
   std::string out = scratch("stdout", ""), err = scratch("stderr", "");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
   std::vector<std::string> all{exe};

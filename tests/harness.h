@@ -18,6 +18,10 @@ Lines checkFiles(const std::string& input, const std::string& output, const std:
 Lines checkTexts(const std::string& input, const std::string& output, const std::string& answer);
 // Writes text to a file of the scratch folder and returns its path.
 std::string scratch(const std::string& name, const std::string& text);
+// Writes head, then `bytes` copies of fill, then tail, in chunks, so that a file far larger than
+// this process's memory can be made; returns its path.
+std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
+                        const std::string& tail = "");
 // The built-in signature.
 std::string sig();
 // A case's name as GoogleTest accepts it: letters and digits, anything else as '_'.
@@ -31,9 +35,9 @@ struct Outcome {
   long peakKiB = 0;     // its peak resident memory
 };
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
-// verdict appended instead of replacing shows.
+// verdict appended instead of replacing shows. Standard input reads from stdinPath.
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath);
+                   const std::string& verdictPath, const std::string& stdinPath = "/dev/null");
 
 // A case of the fixture table: a folder holding input, output, answer and the expected verdict.
 struct Fixture {
