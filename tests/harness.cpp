@@ -88,12 +88,12 @@ std::string slurp(const std::string& path) {
 }
 
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath, const std::string& stdinPath) {
+                   const std::string& verdictPath) {
   std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
   std::string out = scratch("stdout", ""), err = scratch("stderr", "");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
   std::vector<std::string> all{exe};

@@ -35,9 +35,9 @@ struct Outcome {
   long peakKiB = 0;     // its peak resident memory
 };
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
-// verdict appended instead of replacing shows. Standard input reads from stdinPath.
+// verdict appended instead of replacing shows.
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath, const std::string& stdinPath = "/dev/null");
+                   const std::string& verdictPath);
 
 // A case of the fixture table: a folder holding input, output, answer and the expected verdict.
 struct Fixture {

@@ -32,7 +32,7 @@ Checked validate(const std::string& input, const std::string* answer, bool lenie
     args.push_back(in);
     stdinPath = scratch("answer", *answer);
   }
-  Outcome o = runProgram(VALIDATE_EXE, args, scratch("verdict", ""), stdinPath);
+  Outcome o = spawnProgram(VALIDATE_EXE, args, stdinPath);
   EXPECT_EQ(o.out, "");
   return {o.status, o.err, o.peakKiB};
 }
@@ -131,14 +131,13 @@ TEST_P(FixtureFiles, ValidUnlessBrokenOnPurpose) {
   if (lenient) flags.push_back("--lenient");
   std::vector<std::string> withInput = flags;
   withInput.push_back(f.dir + "/input");
-  std::string v = scratch("verdict", "");
-  Outcome in = runProgram(VALIDATE_EXE, flags, v, f.dir + "/input");
-  Outcome ans = runProgram(VALIDATE_EXE, withInput, v, f.dir + "/answer");
+  Outcome in = spawnProgram(VALIDATE_EXE, flags, f.dir + "/input");
+  Outcome ans = spawnProgram(VALIDATE_EXE, withInput, f.dir + "/answer");
   const bool broken = kBrokenFixtures.count(f.name) != 0;
   EXPECT_EQ(in.status == 42 && ans.status == 42, !broken) << in.err << ans.err;
   for (const Outcome* o : {&in, &ans}) EXPECT_TRUE(o->status == 42 || o->status == 43) << o->status;
   if (lenient && !broken) {
-    Outcome strict = runProgram(VALIDATE_EXE, {}, v, f.dir + "/input");
+    Outcome strict = spawnProgram(VALIDATE_EXE, {}, f.dir + "/input");
     EXPECT_EQ(strict.status, 43) << f.name << " is canonical; it needs no --lenient";
   }
 }
@@ -147,9 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFiles, testing::ValuesIn(fixtures()),
                          [](const testing::TestParamInfo<Fixture>& i) { return testName(i.param.name); });
 
 TEST(Validate, ShippedExampleIsCanonical) {
-  std::string v = scratch("verdict", "");
-  EXPECT_EQ(runProgram(VALIDATE_EXE, {}, v, EXAMPLE_DIR "/input").status, 42);
-  EXPECT_EQ(runProgram(VALIDATE_EXE, {EXAMPLE_DIR "/input"}, v, EXAMPLE_DIR "/answer").status, 42);
+  EXPECT_EQ(spawnProgram(VALIDATE_EXE, {}, EXAMPLE_DIR "/input").status, 42);
+  EXPECT_EQ(spawnProgram(VALIDATE_EXE, {EXAMPLE_DIR "/input"}, EXAMPLE_DIR "/answer").status, 42);
 }
 
 // The whitespace-separated items of a text.
@@ -258,7 +256,7 @@ TEST(Validate, HostileFilesAreRefusedInBoundedMemory) {
     std::string path = scratchFill("input", f.head, f.fill, f.bytes, f.tail);
     std::vector<std::string> args;
     if (f.lenient) args.push_back("--lenient");
-    Outcome o = runProgram(VALIDATE_EXE, args, scratch("verdict", ""), path);
+    Outcome o = spawnProgram(VALIDATE_EXE, args, path);
     EXPECT_EQ(o.status, 43);
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_LT(o.peakKiB, 16 * 1024);
