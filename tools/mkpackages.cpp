@@ -129,7 +129,34 @@ std::string submission(const std::string& about, const std::vector<Test>& all,
   return s;
 }
 
+// The statement, for the package to be complete; the checker's rules in brief.
+const char kStatement[] = R"tex(\problemname{Pen moves}
+
+Turn a tree on the nodes $1, \ldots, n$ into a given target tree by moving pens. Every pen has a
+drawing end and an erasing end, both starting on one node. A step moves one pen: its drawing end
+moves to a new node and draws the edge between its old and new node, which must not exist yet; its
+erasing end moves to a new node and erases the edge between its old and new node, which must exist.
+When the pair to draw and the pair to erase are the same, only the ends move. After every step the
+graph must still be a tree; after the last step it should be the target tree.
+
+\section*{Input}
+A token, then the subtask and the number of test cases $T$; per test case the node count $n$
+($1 \le n \le 204$), the $n-1$ edges of the initial tree and the $n-1$ edges of the target tree,
+one pair $u$ $v$ per line.
+
+\section*{Output}
+The task's signature token; per test case the pen count $k$ ($0 \le k \le 404$) and the step count
+$m$, the $k$ start nodes, and $m$ steps $i$ $x$ $y$: pen $i$'s drawing end moves to $x$, its erasing
+end to $y$; then the signature token again.
+
+\section*{Scoring}
+Under subtask 3 every pen beyond the reference count multiplies the score by $0.97$. Subtask 4
+requires the reference pen count, and every started block of 2000 steps beyond 10000 costs 1\% of
+33 of its 37 points. A test file scores the lowest factor of its test cases, out of 10.
+)tex";
+
 void kattis(const fs::path& dir, const std::vector<Test>& all, const std::string& validate, const std::string& checker) {
+  write(dir / "problem_statement" / "problem.en.tex", kStatement);
   write(dir / "problem.yaml",
         "name: Pen moves\n"
         "type: scoring\n"
