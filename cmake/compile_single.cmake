@@ -1,9 +1,13 @@
-# Compiles the one-file checker alone, as a judging system would, with its verdict path given as a
-# macro. Variables: CXX, SOURCE, OUT, VERDICT_PATH.
+# Compiles a one-file program alone, as a judging system would, with its verdict path given as a
+# macro when it writes a verdict file. Variables: CXX, SOURCE, OUT, and VERDICT_PATH when needed.
+set(verdict)
+if(DEFINED VERDICT_PATH)
+  set(verdict "-DCHECKER_VERDICT_PATH=\"${VERDICT_PATH}\"")
+endif()
 execute_process(
-  COMMAND ${CXX} -std=c++17 -O2 -Wall -Wextra -Wpedantic -Wconversion -Werror
-          "-DCHECKER_VERDICT_PATH=\"${VERDICT_PATH}\"" ${SOURCE} -o ${OUT}
+  COMMAND ${CXX} -std=c++17 -O2 -Wall -Wextra -Wpedantic -Wconversion -Werror ${verdict} ${SOURCE} -o ${OUT}
   RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "checker_single.cpp does not compile alone")
+  get_filename_component(name "${SOURCE}" NAME)
+  message(FATAL_ERROR "${name} does not compile alone")
 endif()

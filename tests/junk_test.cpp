@@ -2,6 +2,7 @@
 // prints nothing, writes a well-formed two-line verdict and stays within a fixed memory bound.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,31 @@ TEST(Junk, MissingOrUnreadableArgumentsReadAsEmptyFiles) {
   EXPECT_EQ(judged({in, "/nonexistent/output", ans}, "output missing"), "Invalid signature\n0.000000\n");
   EXPECT_EQ(judged({in, "/tmp", ans}, "output is a folder"), "Invalid signature\n0.000000\n");
   EXPECT_EQ(judged({"/nonexistent/input", out, ans}, "input missing"), "Invalid signature\n0.000000\n");
+}
+
+// The same files through checker-kattis, as a package's output validator gets them: the output on
+// standard input, a feedback folder. Returns its exit status, which must be 42 or 43.
+int kattis(const std::string& in, const std::string& out, const std::string& ans, const std::string& what) {
+  const std::string dir = scratch("feedback", "") + ".d";  // beside the scratch files, gone with them
+  std::filesystem::create_directories(dir);
+  Outcome o = spawnProgram(CHECKER_KATTIS, {scratch("in", in), scratch("ans", ans), dir, "score_multiplier"},
+                           scratch("out", out));
+  EXPECT_TRUE(o.status == 42 || o.status == 43) << what << ": exit " << o.status;
+  EXPECT_EQ(o.out + o.err, "") << what;
+  EXPECT_LT(o.peakKiB, kMemoryBoundKiB) << what;
+  return o.status;
+}
+
+TEST(Junk, KattisRejectsEveryJunkOutput) {
+  for (const Junk& j : junkOutputs()) EXPECT_EQ(kattis(kInput, j.output, kAnswer, j.name), 43) << j.name;
+  const std::string run = validRun();
+  ASSERT_EQ(kattis(kInput, run, kAnswer, "whole run"), 42);
+  for (std::size_t len = 0; len < run.size(); len++)
+    EXPECT_EQ(kattis(kInput, run.substr(0, len), kAnswer, "prefix"), 43) << "prefix of " << len << " bytes";
+  kattis(randomBytes(6, 4096), run, kAnswer, "random input");
+  kattis(kInput, run, randomBytes(7, 64), "random answer");
+  kattis(kInput, run, sig() + randomBytes(8, 4096), "random reference output");
+  kattis(kInput, run, sig() + "\n2147483647 2147483647\n", "reference output announcing more than it has");
 }
 
 TEST(Junk, VerdictFileThatCannotBeOpenedStillExitsZero) {

@@ -1,0 +1,29 @@
+// What the front ends for other judging systems share: they bring the three files in, run the very
+// same check in this process and hand its verdict out in their judge's own convention.
+#pragma once
+
+#include <string>
+
+#include "checker/checker.h"
+
+// Opens the run's sources: the input and the answer, the judge's own files, and the contestant's
+// output, read from standard input when `output` is nullptr. The answer may be the plain list of
+// reference pen counts or a reference output (see openAnswer). A contestant's output file that
+// cannot be opened reads as an empty one, as it does for the judged checker. Returns what went
+// wrong with the judge's own files, in words, or an empty text when all is well.
+std::string openSources(const char* input, const char* output, const char* answer);
+
+// Whether a source was opened on something that can be read: a file, not a folder.
+bool readable(const Src& s);
+
+// Opens the answer file as `ans`. A plain list is read as it is. A reference output, which opens
+// with the signature token, is read through once, and its pen count per test case, for at most
+// `cases` test cases, becomes the list. False when the answer file cannot be read.
+bool openAnswer(const char* path, int cases);
+
+// Runs the check on the opened sources; the verdict is then in vres, vratio, vmsg and vscore.
+void checkSources();
+
+// The score ratio as a plain decimal with seven places, as precise as the verdict file's score
+// line, which shows ten times the ratio with six.
+std::string ratioText(double ratio);

@@ -1,0 +1,286 @@
+// The front ends for other judging systems, end to end as their judges run them: arguments,
+// standard input, feedback folder or result file, on the fixture table and on the judge's own
+// failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A fixture's expected verdict: its message and its score line.
+struct Expected {
+  std::string message, score;
+  bool accepted() const { return message == "Correct" || message == "Partially correct"; }
+};
+
+Expected expected(const Fixture& f) {
+  std::istringstream in(slurp(f.dir + "/expected"));
+  Expected e;
+  std::getline(in, e.message);
+  std::getline(in, e.score);
+  return e;
+}
+
+// An empty folder of this process's scratch space.
+std::string freshFolder(const std::string& name) {
+  fs::path dir = fs::path(scratch("anchor", "")).parent_path() / name;
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  return dir.string();
+}
+
+// The answer as a reference output, when it is a list of integers: per count a test case with that
+// many pens and no steps. Empty when the answer holds anything else.
+std::string asReferenceOutput(const std::string& answer) {
+  std::istringstream in(answer);
+  std::string out = sig() + "\n", word;
+  while (in >> word) {
+    char* end = nullptr;
+    long long count = std::strtoll(word.c_str(), &end, 10);
+    if (*end != '\0' || count < -2147483648LL || count > 2147483647LL) return "";
+    out += word + " 0\n";
+    for (long long i = 0; i < count; i++) out += "1 ";
+    out += "\n";
+  }
+  return out + sig() + "\n";
+}
+
+// The answer files a fixture is judged with: its own, as a reference output where that can be
+// made, and, for a correct run, its own output, which the package tools feed as the answer.
+std::vector<std::pair<std::string, std::string>> answerForms(const Fixture& f, const Expected& e) {
+  std::vector<std::pair<std::string, std::string>> forms{{"plain answer", f.dir + "/answer"}};
+  std::string ref = asReferenceOutput(slurp(f.dir + "/answer"));
+  if (!ref.empty()) forms.emplace_back("answer as a reference output", scratch("reference", ref));
+  if (e.message == "Correct") forms.emplace_back("output as the answer", f.dir + "/output");
+  return forms;
+}
+
+bool plainDecimal(const std::string& s, std::size_t places) {
+  std::size_t point = s.find('.');
+  if (point == std::string::npos || point == 0 || s.size() != point + 1 + places) return false;
+  for (std::size_t i = 0; i < s.size(); i++)
+    if (i != point && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// The ratio a front end printed, checked against the fixture's score line (ten times the ratio).
+void expectRatio(const std::string& printed, const Expected& e, const std::string& what) {
+  EXPECT_TRUE(plainDecimal(printed, 7)) << what << ": '" << printed << "'";
+  EXPECT_NEAR(std::atof(printed.c_str()) * 10, std::atof(e.score.c_str()), 1e-6) << what;
+}
+
+std::set<std::string> filesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& d : fs::directory_iterator(dir)) names.insert(d.path().filename().string());
+  return names;
+}
+
+// The package's validator flags, with flags of the judges' own that must be ignored, and the
+// feedback folder named with and without its trailing slash.
+struct KattisMode {
+  const char* name;
+  std::vector<std::string> args;
+  bool slash;
+  std::string scoreFile;  // empty for pass-fail
+};
+const KattisMode kKattisModes[] = {
+    {"pass-fail", {"case_sensitive", "space_change_sensitive"}, false, ""},
+    {"score_multiplier", {"score_multiplier"}, true, "score_multiplier.txt"},
+    {"score", {"float_tolerance", "1e-6", "score"}, false, "score.txt"},
+};
+
+void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+                 const KattisMode& mode, const std::string& what) {
+  const std::string dir = freshFolder("feedback");
+  std::vector<std::string> args{f.dir + "/input", answer, mode.slash ? dir + "/" : dir};
+  args.insert(args.end(), mode.args.begin(), mode.args.end());
+  // A stale judge message shows a message appended instead of written afresh.
+  std::ofstream(dir + "/judgemessage.txt") << "stale message of an earlier run\n";
+  Outcome o = spawnProgram(exe, args, f.dir + "/output");
+  o.verdict = slurp(dir + "/judgemessage.txt");
+  const bool pass = mode.scoreFile.empty() ? e.message == "Correct" : e.accepted();
+  EXPECT_EQ(o.status, pass ? 42 : 43) << what;
+  EXPECT_EQ(o.out + o.err, "") << what;
+  EXPECT_EQ(o.verdict.substr(0, o.verdict.find('\n') + 1), "verdict: " + e.message + " (" + e.score + ")\n") << what;
+  EXPECT_EQ(slurp(dir + "/teammessage.txt"), e.message + "\n") << what;
+  std::set<std::string> files{"judgemessage.txt", "teammessage.txt"};
+  if (pass && !mode.scoreFile.empty()) {
+    files.insert(mode.scoreFile);
+    std::string written = slurp(dir + "/" + mode.scoreFile);
+    if (mode.scoreFile == "score.txt") {
+      EXPECT_EQ(written, e.score + "\n") << what;
+    } else {
+      EXPECT_EQ(written.back(), '\n') << what;
+      expectRatio(written.substr(0, written.size() - 1), e, what);
+    }
+  }
+  EXPECT_EQ(filesIn(dir), files) << what;
+}
+
+bool plainAscii(const std::string& s) {
+  for (char c : s)
+    if (c != '\n' && (c < ' ' || c > '~')) return false;
+  return true;
+}
+
+void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+              const std::string& what) {
+  Outcome o = spawnProgram(exe, {f.dir + "/input", answer, f.dir + "/output"});
+  EXPECT_EQ(o.status, 0) << what;
+  ASSERT_FALSE(o.out.empty()) << what;
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << what;
+  expectRatio(o.out.substr(0, o.out.size() - 1), e, what);
+  EXPECT_EQ(o.err, e.message + "\n") << what;
+  EXPECT_TRUE(plainAscii(o.out + o.err)) << what;
+}
+
+// Where testlib's outcome goes: standard error, a result file, a result file as XML.
+enum class Result { kStderr, kFile, kXml };
+
+void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
+                  Result where, const std::string& what) {
+  std::vector<std::string> args{f.dir + "/input", f.dir + "/output", answer};
+  const std::string result = scratch("result", "");
+  if (where != Result::kStderr) args.push_back(result);
+  if (where == Result::kXml) args.push_back("-appes");
+  Outcome o = runProgram(exe, args, result);
+  const bool full = e.message == "Correct", partial = e.message == "Partially correct";
+  EXPECT_EQ(o.status, full ? 0 : partial ? 7 : 1) << what;
+  EXPECT_EQ(o.out, "") << what;
+  std::string text = (full ? "ok " : partial ? "points " + e.score + " " : "wrong answer ") + e.message + "\n";
+  if (where == Result::kXml)
+    text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"") +
+           (full ? "accepted\"" : partial ? "points\" points=\"" + e.score + "\"" : "wrong-answer\"") + ">" +
+           e.message + "</result>\n";
+  EXPECT_EQ(where == Result::kStderr ? o.err : o.verdict, text) << what;
+  if (where != Result::kStderr) {
+    EXPECT_EQ(o.err, "") << what;
+  }
+}
+
+class FrontEnds : public testing::TestWithParam<Fixture> {};
+
+TEST_P(FrontEnds, Kattis) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  for (const auto& [form, answer] : answerForms(f, e))
+    for (const KattisMode& mode : kKattisModes) checkKattis(CHECKER_KATTIS, f, e, answer, mode, form + ", " + mode.name);
+}
+
+TEST_P(FrontEnds, Cms) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  for (const auto& [form, answer] : answerForms(f, e)) checkCms(CHECKER_CMS, f, e, answer, form);
+}
+
+TEST_P(FrontEnds, Testlib) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  checkTestlib(CHECKER_TESTLIB, f, e, f.dir + "/answer", Result::kStderr, "standard error");
+  checkTestlib(CHECKER_TESTLIB, f, e, f.dir + "/answer", Result::kFile, "result file");
+  for (const auto& [form, answer] : answerForms(f, e)) checkTestlib(CHECKER_TESTLIB, f, e, answer, Result::kXml, form + ", XML");
+}
+
+// The one-file sources, compiled alone, on the plain answer in one mode each.
+TEST_P(FrontEnds, OneFileSourcesAgree) {
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  const std::string answer = f.dir + "/answer";
+  checkKattis(KATTIS_SINGLE, f, e, answer, kKattisModes[1], "checker-kattis_single");
+  checkCms(CMS_SINGLE, f, e, answer, "checker-cms_single");
+  checkTestlib(TESTLIB_SINGLE, f, e, answer, Result::kXml, "checker-testlib_single");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FrontEnds, testing::ValuesIn(fixtures()),
+                         [](const testing::TestParamInfo<Fixture>& i) { return testName(i.param.name); });
+
+const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";  // the worked example
+std::string validRun() { return sig() + "\n1 1\n3\n1 1 2\n" + sig() + "\n"; }
+
+// A failure of the judge's own files is neither 42 nor 43, and says what failed on standard error.
+TEST(KattisJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string dir = freshFolder("feedback"), notAFolder = scratch("plain-file", "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"feedback folder missing", {in, ans, dir + "/missing"}},
+      {"feedback folder is a file", {in, ans, notAFolder}},
+      {"input missing", {dir + "/no-input", ans, dir}},
+      {"input is a folder", {dir, ans, dir}},
+      {"answer missing", {in, dir + "/no-answer", dir}},
+      {"too few arguments", {in, ans}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = spawnProgram(CHECKER_KATTIS, c.args, out);
+    EXPECT_TRUE(o.status != 42 && o.status != 43 && o.status > 0) << c.what << ": " << o.status;
+    EXPECT_EQ(o.out, "") << c.what;
+    EXPECT_NE(o.err, "") << c.what;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.what << ": " << o.err;
+  }
+}
+
+TEST(CmsJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string missing = scratch("anchor", "") + "-missing";
+  for (const auto& args : {std::vector<std::string>{missing, ans, out}, {in, missing, out}, {in, ans}}) {
+    Outcome o = spawnProgram(CHECKER_CMS, args);
+    EXPECT_GT(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  // The contestant's output missing is the contestant's doing: an empty output, rejected.
+  Outcome o = spawnProgram(CHECKER_CMS, {in, ans, missing});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+}
+
+TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
+  const std::string missing = scratch("anchor", "") + "-missing", result = scratch("result", "");
+  Outcome o = runProgram(CHECKER_TESTLIB, {missing, out, ans}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "fail cannot read the input file " + missing + "\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out, missing, result, "-appes"}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.verdict, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"fail\">cannot read the "
+                       "answer file " + missing + "</result>\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out, ans, missing + "/result", "-appes"}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "fail cannot write the result file " + missing + "/result\n");
+  o = runProgram(CHECKER_TESTLIB, {in, out}, result);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err.rfind("fail usage: ", 0), 0u) << o.err;
+}
+
+// A reference output is read through a fixed buffer: a huge one costs no memory.
+TEST(KattisAnswerForms, HugeReferenceOutputKeepsMemoryBounded) {
+  std::string steps;
+  for (int i = 0; i < 4096; i++) steps += "1 1 2\n";
+  std::string path = scratch("huge-reference", sig() + "\n1 100000000\n3\n");
+  {
+    std::ofstream f(path, std::ios::app | std::ios::binary);
+    for (long long written = 0; written < (80LL << 20); written += static_cast<long long>(steps.size())) f << steps;
+    f << sig() << "\n";
+  }
+  const std::string dir = freshFolder("feedback");
+  Outcome o = spawnProgram(CHECKER_KATTIS, {scratch("in", "x 3 1\n3\n1 2\n2 3\n1 2\n1 3\n"), path, dir},
+                           scratch("out", sig() + "\n2 1\n3 3\n1 1 2\n" + sig() + "\n"));
+  fs::remove(path);
+  std::printf("80 MiB reference output: peak %ld KiB\n", o.peakKiB);
+  EXPECT_EQ(o.status, 43);
+  EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Partially correct\n");
+  EXPECT_LT(o.peakKiB, 64 * 1024);
+}
+}  // namespace
