@@ -49,7 +49,7 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  const std::string outside = std::string(DELIVERY_DIR) + "/outside";
+  const std::string outside = folder("outside");
   return {
       {"link",
        [=](const std::string& d) {
@@ -101,14 +101,14 @@ std::vector<Case> cases() {
        }},
       {"pipe",
        [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/verdict").c_str(), 0600), 0); },
-       [](const std::string& d) {
+       [=](const std::string& d) {
          // The judge's side: reads the pipe until the checker closes it.
          std::ifstream f(d + "/verdict");
          std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-         std::ofstream(d + "/../pipe-read") << got;
+         std::ofstream(outside + "/read-from-pipe") << got;
        },
-       [](const std::string& d, const Outcome&) {
-         EXPECT_EQ(slurp(d + "/../pipe-read"), kCorrect);
+       [=](const std::string& d, const Outcome&) {
+         EXPECT_EQ(slurp(outside + "/read-from-pipe"), kCorrect);
          struct stat st {};
          EXPECT_EQ(lstat((d + "/verdict").c_str(), &st), 0);
          EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -119,11 +119,13 @@ std::vector<Case> cases() {
 TEST(Delivery, WhateverIsAtThePathGetsThisRunsVerdictOrNone) {
   const std::string in = scratch("in", kInput), out = scratch("out", sig() + "\n1 1\n3\n1 1 2\n" + sig()),
                     ans = scratch("ans", "1\n");
-  fs::remove_all(DELIVERY_DIR);
-  fs::create_directories(std::string(DELIVERY_DIR) + "/outside");
+  // The other tests of this file use folders of their own beside these and may run meanwhile.
+  fs::remove_all(folder("outside"));
+  fs::create_directories(folder("outside"));
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const std::string d = folder(c.name);
+    fs::remove_all(d);
     fs::create_directories(d);
     c.plant(d);
     const std::set<std::string> before = entries(d);
