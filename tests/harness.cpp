@@ -43,6 +43,13 @@ std::string scratch(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::string freshFolder(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(folder()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  return dir.string();
+}
+
 std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
                         const std::string& tail) {
   std::string path = scratch(name, "");

@@ -22,6 +22,8 @@ std::string scratch(const std::string& name, const std::string& text);
 // this process's memory can be made; returns its path.
 std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
                         const std::string& tail = "");
+// An empty folder of this process's scratch space, made afresh; returns its path.
+std::string freshFolder(const std::string& name);
 // The built-in signature.
 std::string sig();
 // A case's name as GoogleTest accepts it: letters and digits, anything else as '_'.
