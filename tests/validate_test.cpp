@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -228,9 +229,10 @@ TEST(Validate, ArgumentsItDoesNotKnowAreRefused) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
 }
 
-// Files no author would write; each is refused with one line, in little memory. The large ones are
+// Files no author would write; each is refused with one line, and the 32 MiB ones take no more
+// memory than a file of a few bytes (the sanitizers' own memory comes with both). The large ones are
 // written in chunks: a spawned child starts out sharing this process's memory, whose peak its own
-// would count.
+// counts.
 TEST(Validate, HostileFilesAreRefusedInBoundedMemory) {
   const long long big = 32LL << 20;
   std::string junk(1 << 20, '\0');
@@ -252,14 +254,19 @@ TEST(Validate, HostileFilesAreRefusedInBoundedMemory) {
       {"t\n1 1\n1\n", '\n', big, "", false},
       {"t\n1 1\n1\n", '\n', big, "1", true},
   };
-  for (const File& f : files) {
-    std::string path = scratchFill("input", f.head, f.fill, f.bytes, f.tail);
+  std::vector<std::string> paths;
+  for (const File& f : files) paths.push_back(scratchFill("input" + std::to_string(paths.size()), f.head, f.fill, f.bytes, f.tail));
+  // Measured once this process has made its files, so that both runs start from the same memory.
+  const long baseKiB = spawnProgram(VALIDATE_EXE, {}, scratch("small", "t\n1 1\n1\n")).peakKiB;
+  for (std::size_t i = 0; i < paths.size(); i++) {
+    const File& f = files[i];
     std::vector<std::string> args;
     if (f.lenient) args.push_back("--lenient");
-    Outcome o = spawnProgram(VALIDATE_EXE, args, path);
+    Outcome o = spawnProgram(VALIDATE_EXE, args, paths[i]);
+    std::remove(paths[i].c_str());
     EXPECT_EQ(o.status, 43);
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    EXPECT_LT(o.peakKiB, 16 * 1024);
+    EXPECT_LT(o.peakKiB, baseKiB + 4 * 1024);
   }
 }
 }  // namespace
