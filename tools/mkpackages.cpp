@@ -194,9 +194,8 @@ void kattis(const fs::path& dir, const std::vector<Test>& all, const std::string
 
 // A file name's number, two digits at least.
 std::string numbered(std::size_t i) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02zu", i);
-  return b;
+  std::string n = std::to_string(i);
+  return n.size() < 2 ? "0" + n : n;
 }
 
 void cms(const fs::path& dir, const std::vector<Test>& all, const std::string& checker) {

@@ -178,13 +178,13 @@ void tree(Reader& r, int n) {
     after(r, ' ', "the pair's first node");
     int v = static_cast<int>(number(r, "a node number", 1, n));
     after(r, '\n', "the pair");
-    std::string pair = "the pair " + std::to_string(u) + " " + std::to_string(v);
-    if (u == v) fail(r, s, pair + " is a loop");
+    auto pair = [&] { return "the pair " + std::to_string(u) + " " + std::to_string(v); };
+    if (u == v) fail(r, s, pair() + " is a loop");
     int a = u < v ? u : v, b = u < v ? v : u;
-    if (pairLine[a][b] != 0) fail(r, s, pair + " repeats the pair of line " + std::to_string(pairLine[a][b]));
+    if (pairLine[a][b] != 0) fail(r, s, pair() + " repeats the pair of line " + std::to_string(pairLine[a][b]));
     pairLine[a][b] = s.line;
     seen.emplace_back(a, b);
-    if (root(a) == root(b)) fail(r, s, pair + " closes a cycle, so the tree's pairs do not connect all its nodes");
+    if (root(a) == root(b)) fail(r, s, pair() + " closes a cycle, so the tree's pairs do not connect all its nodes");
     parent[root(a)] = root(b);
   }
   for (auto [a, b] : seen) pairLine[a][b] = 0;
