@@ -117,7 +117,7 @@ std::string submission(const std::string& about, const std::vector<Test>& all,
                        std::string (*outputOf)(const Test&, std::size_t)) {
   std::string s =
       "// Demonstration submission: prints the output stored for the test file that its input names\n"
-      "// (the input's first token). " + about + "\n"
+      "// (the input's first token).\n// " + about + "\n"
       "#include <iostream>\n#include <string>\n\n"
       "struct Stored {\n  const char* name;\n  const char* output;\n};\n\n"
       "const Stored kStored[] = {\n";
@@ -217,7 +217,8 @@ void cms(const fs::path& dir, const std::vector<Test>& all, const std::string& c
         "checker before importing the task:\n\n"
         "    g++ -std=c++17 -O2 -static check/checker.cpp -o check/checker\n\n"
         "It is called as `checker INPUT ANSWER OUTPUT` and prints the score ratio on standard output\n"
-        "and the verdict message on standard error.\n");
+        "and the verdict message on standard error. The import also wants the statement, as\n"
+        "statement/statement.pdf, which this folder does not hold.\n");
 }
 
 void testlib(const fs::path& dir, const std::vector<Test>& all, const std::string& checker) {
