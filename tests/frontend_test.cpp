@@ -33,14 +33,6 @@ Expected expected(const Fixture& f) {
   return e;
 }
 
-// An empty folder of this process's scratch space.
-std::string freshFolder(const std::string& name) {
-  fs::path dir = fs::path(scratch("anchor", "")).parent_path() / name;
-  fs::remove_all(dir);
-  fs::create_directory(dir);
-  return dir.string();
-}
-
 // The answer as a reference output, when it is a list of integers: per count a test case with that
 // many pens and no steps. Empty when the answer holds anything else.
 std::string asReferenceOutput(const std::string& answer) {

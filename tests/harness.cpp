@@ -43,6 +43,25 @@ std::string scratch(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::string freshFolder(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(folder()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  return dir.string();
+}
+
+std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
+                        const std::string& tail) {
+  std::string path = scratch(name, "");
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << head;
+  const std::string chunk(1 << 20, fill);
+  for (long long left = bytes; left > 0; left -= static_cast<long long>(chunk.size()))
+    f.write(chunk.data(), static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(chunk.size()))));
+  f << tail;
+  return path;
+}
+
 Lines checkFiles(const std::string& input, const std::string& output, const std::string& answer) {
   std::string args[] = {"checker", input, output, answer};
   char* argv[5] = {};

@@ -18,6 +18,12 @@ Lines checkFiles(const std::string& input, const std::string& output, const std:
 Lines checkTexts(const std::string& input, const std::string& output, const std::string& answer);
 // Writes text to a file of the scratch folder and returns its path.
 std::string scratch(const std::string& name, const std::string& text);
+// Writes head, then `bytes` copies of fill, then tail, in chunks, so that a file far larger than
+// this process's memory can be made; returns its path.
+std::string scratchFill(const std::string& name, const std::string& head, char fill, long long bytes,
+                        const std::string& tail = "");
+// An empty folder of this process's scratch space, made afresh; returns its path.
+std::string freshFolder(const std::string& name);
 // The built-in signature.
 std::string sig();
 // A case's name as GoogleTest accepts it: letters and digits, anything else as '_'.

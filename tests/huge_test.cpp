@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "tests/harness.h"
@@ -13,20 +12,10 @@
 namespace {
 constexpr long kMemoryBoundKiB = 64 * 1024;
 
-std::string writeFile(const std::string& name, const std::string& head, char fill, long long bytes) {
-  std::string path = scratch(name, "");
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << head;
-  const std::string chunk(1 << 20, fill);
-  for (long long left = bytes; left > 0; left -= static_cast<long long>(chunk.size()))
-    f.write(chunk.data(), static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(chunk.size()))));
-  return path;
-}
-
 void check(const std::string& what, const std::string& head, char fill, const char* verdict) {
   const std::string in = scratch("in", "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n"), ans = scratch("ans", "1\n");
   for (int mib : {64, 128, 256}) {
-    std::string out = writeFile("huge", head, fill, static_cast<long long>(mib) << 20);
+    std::string out = scratchFill("huge", head, fill, static_cast<long long>(mib) << 20);
     auto start = std::chrono::steady_clock::now();
     Outcome o = runProgram(CHECKER_E2E, {in, out, ans}, E2E_VERDICT);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

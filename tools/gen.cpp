@@ -5,6 +5,9 @@
 #include <vector>
 
 namespace {
+// The checker's tables: nodes 1..204, pens 0..404; canonical files stay within them.
+constexpr int kMaxNodes = 204, kMaxPens = 404;
+
 // splitmix64: the same runs from the same seed on every machine and library.
 struct Rng {
   std::uint64_t s;
@@ -285,14 +288,17 @@ void writeTarget(Case& c, bool spoil, Writer& in) {
 
 Triple generate(const GenPlan& plan) {
   Rng r{plan.seed * 0x2545f4914f6cdd1dULL + 12345};
-  Writer in{"", r.chance(10), &r}, out{"", r.chance(10), &r}, ans{"", false, &r};
+  // Spacing draws from a stream of its own, so that a seed gives the same run in either layout.
+  Rng spacing{plan.seed * 0x9e3779b97f4a7c15ULL + 777};
+  const bool oddIn = r.chance(10), oddOut = r.chance(10);
+  Writer in{"", oddIn && !plan.canonical, &spacing}, out{"", oddOut && !plan.canonical, &spacing}, ans{"", false, &spacing};
   const std::string sig = GEN_SIGNATURE;
   const int n = std::max(1, plan.n), T = std::max(0, plan.T);
   const int k = std::max(0, plan.k), m = k == 0 ? 0 : std::max(0, plan.m);
   const int faultCase = r.below(T);
   const bool sigAtStart = r.chance(50);
 
-  in.word("pens", " ");
+  in.word(plan.token, plan.canonical ? "\n" : " ");
   in.num(plan.subtask);
   in.num(T, "\n");
   out.word(plan.fault == Fault::badSignature && sigAtStart ? alterSignature(sig, r) : sig);
@@ -303,7 +309,7 @@ Triple generate(const GenPlan& plan) {
     in.num(n, "\n");
     randomTree(c, in);
 
-    Writer w{"", out.odd, &r};
+    Writer w{"", out.odd, &spacing};
     const int badStart = f == Fault::outOfRange && r.chance(25) ? c.anyPen() : 0;
     for (int i = 1; i <= k; i++) {
       c.p(i) = c.q(i) = 1 + r.below(n);
@@ -330,12 +336,24 @@ Triple generate(const GenPlan& plan) {
     int ref = k;
     if (plan.subtask == 3 && plan.spareRef > 0) ref = std::max(0, k - r.below(plan.spareRef + 1));
     if (f == Fault::penMismatch) ref = k == 0 || r.chance(50) ? k + 1 : k - 1;
+    if (plan.canonical && ref > kMaxPens) ref = k - 1;
     ans.num(ref, "\n");
   }
   out.word(plan.fault == Fault::badSignature && !sigAtStart ? alterSignature(sig, r) : sig);
   if (plan.fault == Fault::truncate && !out.out.empty())
     out.out.resize(static_cast<std::size_t>(r.below(static_cast<int>(out.out.size()))));
   return {in.out, out.out, ans.out};
+}
+
+std::string canonicalRefusal(const GenPlan& plan) {
+  if (plan.n < 1 || plan.n > kMaxNodes) return "n must lie within 1..204, the nodes the checker holds";
+  if (plan.k < 0 || plan.k > kMaxPens) return "k must lie within 0..404: the answer's pen counts do";
+  if (plan.T < 1) return "there must be a test case at least";
+  if (plan.subtask < 1) return "the subtask must be at least 1";
+  if (plan.fault == Fault::missTarget) return "the fault miss-target spoils the input's target tree";
+  // The steps after the cycle need not get the graph back to a tree, and the final graph is the target.
+  if (plan.fault == Fault::cycle) return "the fault cycle can leave a target that is no tree";
+  return "";
 }
 
 namespace {

@@ -27,6 +27,10 @@ struct GenPlan {
   Fault fault = Fault::none;  // injected into one test case, chosen at random
   int shortcutPercent = 10;   // share of steps that only move the pen's ends
   int spareRef = 0;           // under subtask 3 the reference is up to this many pens below k
+  std::string token = "pens"; // the input's first token, which the checker ignores
+  // Contest data rather than checker practice: the input and the answer in the layout validate
+  // asks for (the output spaced the same plain way), from the same random choices otherwise.
+  bool canonical = false;
 };
 
 struct Triple {
@@ -34,6 +38,10 @@ struct Triple {
 };
 
 Triple generate(const GenPlan& plan);
+
+// Why a canonical plan could give an input or answer that validate refuses (sizes beyond the
+// checker's tables, no test case, a subtask below 1, a target that is no tree), or "" when it cannot.
+std::string canonicalRefusal(const GenPlan& plan);
 
 // The names used on the command line, "none", "cycle", ...; parseFault returns false for others.
 const char* faultName(Fault f);

@@ -25,12 +25,24 @@ const char kHelp[] =
     "                 minus-two, wrong-count, pen-mismatch (default none)\n"
     "  --shortcut P   percent of steps that only move a pen's ends (default 10)\n"
     "  --spare-ref R  under subtask 3, the reference is up to R pens below k (default 0)\n"
+    "  --token W      the input's first token, which the checker ignores (default pens)\n"
+    "  --canonical    contest data: the input and the answer in the plain layout that validate\n"
+    "                 asks for, the output spaced plainly too; refuses sizes beyond the checker's\n"
+    "                 tables, T < 1, a subtask below 1 and the faults miss-target and\n"
+    "                 cycle, which can break the target tree\n"
     "  --help         this text\n";
 
 bool number(const char* s, long long lo, long long hi, long long& v) {
   char* end = nullptr;
   v = std::strtoll(s, &end, 10);
   return *s != '\0' && *end == '\0' && v >= lo && v <= hi;
+}
+
+// A token the input can carry: visible ASCII characters only, so that it stays one token.
+bool visibleWord(const char* s) {
+  for (const char* c = s; *c != '\0'; c++)
+    if (*c <= ' ' || *c >= 127) return false;
+  return *s != '\0';
 }
 }  // namespace
 
@@ -42,6 +54,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << kHelp;
       return 0;
+    }
+    if (a == "--canonical") {
+      plan.canonical = true;
+      continue;
     }
     if (a.rfind("--", 0) != 0) {
       if (!dir.empty()) return std::cerr << "gen: one folder only\n" << kHelp, 2;
@@ -61,10 +77,13 @@ int main(int argc, char** argv) {
     else if (a == "--shortcut") ok = number(val, 0, 100, v) && (plan.shortcutPercent = static_cast<int>(v), true);
     else if (a == "--spare-ref") ok = number(val, 0, 1000, v) && (plan.spareRef = static_cast<int>(v), true);
     else if (a == "--fault") ok = parseFault(val, plan.fault);
+    else if (a == "--token") ok = visibleWord(val) && (plan.token = val, true);
     else return std::cerr << "gen: unknown option " << a << "\n" << kHelp, 2;
     if (!ok) return std::cerr << "gen: bad value for " << a << ": " << val << "\n", 2;
   }
   if (dir.empty()) return std::cerr << kHelp, 2;
+  if (plan.canonical && !canonicalRefusal(plan).empty())
+    return std::cerr << "gen: --canonical: " << canonicalRefusal(plan) << "\n", 2;
   Triple t = generate(plan);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

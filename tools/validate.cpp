@@ -1,0 +1,262 @@
+// validate: checks a test's input file, or its answer file against the input, as the input
+// validators of problem packages do: exit status 42 when the file is valid, 43 when it is not, with
+// one line on standard error saying where and what. One file and the standard library only, so that a
+// package can carry it and a judge can compile it alone (g++ -std=c++17 -O2 validate.cpp -o validate).
+//
+//   validate [--lenient] < INPUT            checks an input file
+//   validate [--lenient] INPUT < ANSWER     checks an answer file against its input
+//
+// Without --lenient a file must have the canonical layout; --lenient checks the content only and
+// takes any whitespace between items. Any other argument is refused with status 2, which a package
+// verifier reports as a failing validator instead of a verdict on the file: a flag this program does
+// not know could only mean a rule it would not check.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kValid = 42, kInvalid = 43, kUsage = 2;
+// The checker's tables hold nodes 1..204 and pens 0..404.
+constexpr long long kMaxNodes = 204, kMaxPens = 404;
+// The checker reads the subtask and the number of test cases as 32-bit integers.
+constexpr long long kMaxInt = 2147483647;
+// Numbers are kept exactly up to here; anything larger is out of every range anyway.
+constexpr long long kHuge = 1000000000000000LL;
+
+bool lenient = false;
+
+// A file read through a fixed buffer, so that memory never grows with the file, with the line and
+// column of the next byte.
+struct Reader {
+  std::FILE* f;
+  const char* name;  // put before the position in messages: "" for the file being checked
+  unsigned char buf[1 << 16];
+  std::size_t pos = 0, len = 0;
+  long long line = 1, col = 1;
+
+  int peek() {
+    if (pos == len && f != nullptr) {
+      len = std::fread(buf, 1, sizeof buf, f);
+      pos = 0;
+    }
+    return pos < len ? buf[pos] : EOF;
+  }
+  void skip() {
+    if (peek() == '\n') {
+      line++;
+      col = 1;
+    } else {
+      col++;
+    }
+    pos++;
+  }
+};
+
+// Where a message points: the start of the item it is about.
+struct Spot {
+  long long line, col;
+};
+Spot here(const Reader& r) { return {r.line, r.col}; }
+
+// The part of the file being read, put before what went wrong: "test case 2, initial tree: ".
+std::string context;
+
+[[noreturn]] void fail(const Reader& r, Spot s, const std::string& what) {
+  std::fprintf(stderr, "%sline %lld, column %lld: %s%s\n", r.name, s.line, s.col, context.c_str(), what.c_str());
+  std::exit(kInvalid);
+}
+
+bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool digit(int c) { return c >= '0' && c <= '9'; }
+bool visible(int c) { return c > ' ' && c < 127; }
+
+// A byte as the messages name it.
+std::string found(int c) {
+  switch (c) {
+    case EOF: return "the end of the file";
+    case ' ': return "a space";
+    case '\n': return "a line break";
+    case '\r': return "a carriage return";
+    case '\t': return "a tab";
+    case '\v': return "a vertical tab";
+    case '\f': return "a form feed";
+    default: break;
+  }
+  char b[16];
+  if (visible(c))
+    std::snprintf(b, sizeof b, "'%c'", c);
+  else
+    std::snprintf(b, sizeof b, "the byte 0x%02x", c);
+  return b;
+}
+
+// Before an item: nothing in the canonical layout, any whitespace under --lenient.
+void lead(Reader& r) {
+  while (lenient && space(r.peek())) r.skip();
+}
+
+// After an item: exactly `sep` in the canonical layout; under --lenient whitespace or the end of the
+// file, so that an item never runs into the next one.
+void after(Reader& r, char sep, const char* item) {
+  int c = r.peek();
+  if (lenient ? space(c) || c == EOF : c == sep) {
+    if (c != EOF) r.skip();
+    return;
+  }
+  fail(r, here(r), std::string("expected ") + (lenient ? "whitespace" : sep == ' ' ? "a space" : "a line break") +
+                       " after " + item + ", found " + found(c));
+}
+
+// Nothing but the end of the file (under --lenient, whitespace first).
+void end(Reader& r, const char* after) {
+  lead(r);
+  if (r.peek() != EOF) fail(r, here(r), std::string("expected the end of the file after ") + after + ", found " + found(r.peek()));
+}
+
+// The first token: a run of visible ASCII characters; the checker reads it and ignores it.
+void token(Reader& r) {
+  lead(r);
+  Spot s = here(r);
+  if (!visible(r.peek())) fail(r, s, "expected the first token, found " + found(r.peek()));
+  while (visible(r.peek())) r.skip();
+  int c = r.peek();
+  if (!space(c) && c != EOF)
+    fail(r, here(r), "the first token holds " + found(c) + "; it may hold visible ASCII characters only");
+  after(r, '\n', "the first token");
+}
+
+// A plain decimal integer: digits, a minus sign on negative numbers only, no leading zeros. Its
+// value must lie in lo..hi; `name` says what it is.
+long long number(Reader& r, const char* name, long long lo, long long hi) {
+  lead(r);
+  Spot s = here(r);
+  int c = r.peek();
+  if (c == '+') fail(r, s, std::string("a plus sign before ") + name + ": positive numbers are written without a sign");
+  bool minus = c == '-';
+  if (minus) {
+    r.skip();
+    c = r.peek();
+  }
+  if (!digit(c)) fail(r, s, std::string("expected ") + name + ", found " + (minus ? "a minus sign and " : "") + found(c));
+  std::string text = minus ? "-" : "";
+  long long v = 0;
+  bool zero = c == '0';
+  while (digit(r.peek())) {
+    if (text.size() < 24) text += static_cast<char>(r.peek());
+    v = v < kHuge ? v * 10 + (r.peek() - '0') : kHuge;  // stays below 10 * kHuge
+    r.skip();
+  }
+  if (zero && text.size() > (minus ? 2u : 1u)) fail(r, s, std::string("a leading zero in ") + name + ": numbers are written without one");
+  if (zero && minus) fail(r, s, std::string("a minus sign on zero in ") + name);
+  if (text.size() == 24) text += "...";
+  if (minus) v = -v;
+  if (v < lo || v > hi) {
+    fail(r, s, std::string(name) + " must be within " + std::to_string(lo) + ".." + std::to_string(hi) + ", found " + text);
+  }
+  return v;
+}
+
+// One tree of a test case: n-1 pairs u v on the nodes 1..n, no loop, no pair twice, no cycle; n-1
+// distinct pairs without a cycle connect all n nodes.
+long long pairLine[kMaxNodes + 1][kMaxNodes + 1];
+int parent[kMaxNodes + 1];
+
+int root(int u) {
+  while (parent[u] != u) u = parent[u] = parent[parent[u]];
+  return u;
+}
+
+void tree(Reader& r, int n) {
+  std::vector<std::pair<int, int>> seen;
+  for (int u = 1; u <= n; u++) parent[u] = u;
+  for (int j = 1; j < n; j++) {
+    lead(r);
+    Spot s = here(r);
+    int u = static_cast<int>(number(r, "a node number", 1, n));
+    after(r, ' ', "the pair's first node");
+    int v = static_cast<int>(number(r, "a node number", 1, n));
+    after(r, '\n', "the pair");
+    auto pair = [&] { return "the pair " + std::to_string(u) + " " + std::to_string(v); };
+    if (u == v) fail(r, s, pair() + " is a loop");
+    int a = u < v ? u : v, b = u < v ? v : u;
+    if (pairLine[a][b] != 0) fail(r, s, pair() + " repeats the pair of line " + std::to_string(pairLine[a][b]));
+    pairLine[a][b] = s.line;
+    seen.emplace_back(a, b);
+    if (root(a) == root(b)) fail(r, s, pair() + " closes a cycle, so the tree's pairs do not connect all its nodes");
+    parent[root(a)] = root(b);
+  }
+  for (auto [a, b] : seen) pairLine[a][b] = 0;
+}
+
+// Checks a whole input file and returns its number of test cases.
+long long input(Reader& r) {
+  context.clear();
+  token(r);
+  number(r, "the subtask", 1, kMaxInt);
+  after(r, ' ', "the subtask");
+  long long T = number(r, "the number of test cases", 1, kMaxInt);
+  after(r, '\n', "the number of test cases");
+  for (long long t = 1; t <= T; t++) {
+    context = "test case " + std::to_string(t) + " of " + std::to_string(T) + ": ";
+    int n = static_cast<int>(number(r, "the node count", 1, kMaxNodes));
+    after(r, '\n', "the node count");
+    for (const char* which : {"initial", "target"}) {
+      context = "test case " + std::to_string(t) + ", " + which + " tree: ";
+      tree(r, n);
+    }
+  }
+  context.clear();
+  end(r, "the last test case");
+  return T;
+}
+
+// Checks an answer file: one reference pen count per test case of the input.
+void answer(Reader& r, long long T) {
+  for (long long t = 1; t <= T; t++) {
+    context = "test case " + std::to_string(t) + " of " + std::to_string(T) + ": ";
+    number(r, "the reference pen count", 0, kMaxPens);
+    after(r, '\n', "the pen count");
+  }
+  context.clear();
+  end(r, T == 1 ? "the one pen count the input asks for" : ("the " + std::to_string(T) + " pen counts the input asks for").c_str());
+}
+
+const char kUsageText[] = "usage: validate [--lenient] < INPUT, or validate [--lenient] INPUT < ANSWER\n";
+
+Reader in{nullptr, "", {}}, ans{nullptr, "", {}};
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* inputPath = nullptr;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--lenient") == 0) {
+      lenient = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsageText, stdout);
+      return 0;
+    } else if (argv[i][0] == '-' || inputPath != nullptr) {
+      std::fprintf(stderr, "validate: unexpected argument '%s'; %s", argv[i], kUsageText);
+      return kUsage;
+    } else {
+      inputPath = argv[i];
+    }
+  }
+  if (inputPath == nullptr) {
+    in.f = stdin;
+    input(in);
+    return kValid;
+  }
+  in.f = std::fopen(inputPath, "rb");
+  if (in.f == nullptr) {
+    std::fprintf(stderr, "validate: cannot open the input file %s\n", inputPath);
+    return kUsage;
+  }
+  in.name = "input file, ";
+  long long T = input(in);
+  std::fclose(in.f);
+  ans.f = stdin;
+  answer(ans, T);
+  return kValid;
+}
