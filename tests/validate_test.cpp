@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFiles, testing::ValuesIn(kBroken),
 // The fixtures whose input or answer is broken on purpose, to show what the checker does with
 // files it trusts; the rest are valid, and only these need --lenient.
 const std::set<std::string> kBrokenFixtures = {
+    "answer-missing-subtask-4",         "answer-not-a-number",
     "input-ends-before-declared-cases", "input-fewer-cases-than-declared", "input-nodes-beyond-table",
     "input-pair-outside-nodes",         "negative-test-count",             "no-test-cases",
     "subtask-0-pens-do-not-count",      "subtask-3-reference-int-min",     "subtask-4-missed-target",
