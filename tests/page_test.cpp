@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include <sstream>
 
 #include "tests/harness.h"
+#include "tests/model.h"
 #include "tools/explain.h"
+#include "tools/history.h"
 #include "tools/layout.h"
 
 namespace {
@@ -206,6 +209,83 @@ TEST(ReplayPage, DrawsWhatTheRunDidAtEachMoment) {
         EXPECT_NE(note.find(w.note), std::string::npos) << at << ": " << note;
     }
   }
+}
+
+// A page for every fixture, bad files included, with the verdict the checker gives.
+TEST(ReplayPage, IsWrittenForEveryFixture) {
+  for (const Fixture& f : fixtures()) {
+    const std::string page = scratch("fixture.html", "");
+    std::vector<std::string> args{"explain", f.dir + "/input", f.dir + "/output", f.dir + "/answer", "--html", page};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    std::ostringstream told, err;
+    explain(static_cast<int>(argv.size()), argv.data(), told, err);
+    const std::string expected = slurp(f.dir + "/expected");
+    const std::string message = expected.substr(0, expected.find('\n'));
+    EXPECT_NE(slurp(page).find("data-verdict=\"" + message + "\""), std::string::npos) << f.name;
+    EXPECT_EQ(err.str(), "") << f.name;
+  }
+}
+
+// What the page is given of each test case, the graph's changes per step as the timeline holds
+// them and the pens' positions, against a plain replay of the generated files.
+TEST(ReplayPage, KeepsEachStepAsTheFilesHaveIt) {
+  int compared = 0;
+  for (std::uint64_t seed = 1; seed <= 600; seed++) {
+    GenPlan plan = drawPlan(seed);
+    const Fault kinds[] = {Fault::none, Fault::cycle, Fault::missTarget};
+    plan.fault = kinds[seed % 3];
+    Triple run = generate(plan);
+    const std::string in = scratch("keep-in", run.input);
+    openFile(inf, in.c_str());
+    openText(ouf, run.output.data(), run.output.size());
+    openText(ans, run.answer.data(), run.answer.size());
+    History kept;
+    Diagnosis d = diagnose(in.c_str(), keepHistory(kept));
+    finishHistory(kept, d);
+
+    std::istringstream input(run.input), output(run.output);
+    std::string token;
+    int subtask = 0, T = 0;
+    input >> token >> subtask >> T;
+    output >> token;
+    std::size_t next = 0;
+    for (int t = 1; t <= T && next < kept.cases.size(); t++) {
+      int n = 0, k = 0, m = 0;
+      input >> n;
+      std::set<NodePair> graph, initial;
+      for (int j = 1, u, v; j < n && input >> u >> v;) j++, graph.insert(std::minmax(u, v));
+      for (int j = 1, u, v; j < n && input >> u >> v;) j++;
+      output >> k >> m;
+      std::vector<int> draw(static_cast<std::size_t>(k + 1)), erase(draw);
+      for (int i = 1; i <= k; i++) output >> draw[static_cast<std::size_t>(i)], erase[static_cast<std::size_t>(i)] = draw[static_cast<std::size_t>(i)];
+      std::vector<std::array<int, 3>> steps(static_cast<std::size_t>(std::max(m, 0)));
+      for (auto& st : steps) output >> st[0] >> st[1] >> st[2];
+      const CaseHistory& c = kept.cases[next];
+      if (c.tc != t) continue;
+      next++;
+      const std::string at = describe(plan) + ", test case " + std::to_string(t);
+      EXPECT_EQ(std::vector<NodePair>(graph.begin(), graph.end()), c.initial) << at;
+      EXPECT_EQ(std::vector<int>(draw.begin() + 1, draw.end()), c.starts) << at;
+      ASSERT_EQ(c.moves.size(), static_cast<std::size_t>(c.last - 1)) << at;
+      for (std::size_t s = 0; s < c.moves.size(); s++) {
+        auto [i, x, y] = steps[s];
+        int& p = draw[static_cast<std::size_t>(i)];
+        int& q = erase[static_cast<std::size_t>(i)];
+        const bool only = (p == q && x == y) || (p == y && q == x);
+        const Move& mv = c.moves[s];
+        const NodePair none{0, 0};
+        EXPECT_EQ(mv.pen, i) << at << ", step " << s + 1;
+        EXPECT_EQ(mv.drawAt, x) << at << ", step " << s + 1;
+        EXPECT_EQ(mv.eraseAt, y) << at << ", step " << s + 1;
+        ASSERT_EQ(mv.drawn, only ? none : NodePair(std::minmax(p, x))) << at << ", step " << s + 1;
+        ASSERT_EQ(mv.erased, only ? none : NodePair(std::minmax(q, y))) << at << ", step " << s + 1;
+        p = x, q = y;
+      }
+      compared++;
+    }
+  }
+  EXPECT_GT(compared, 400);
 }
 
 // The layout keeps every two nodes apart, whatever the trees, up to the largest test cases.

@@ -38,8 +38,8 @@
   // Offsets of the pen ends around a node: ring after ring, each as full as it can hold.
   const slots = [];
   for (let ring = 0; slots.length < 2 * 404; ring++) {
-    const radius = NODE_RADIUS + 7 + ring * 11;
-    const fit = Math.floor((2 * Math.PI * radius) / 12);
+    const radius = NODE_RADIUS + 8 + ring * 13;
+    const fit = Math.floor((2 * Math.PI * radius) / 14);
     for (let j = 0; j < fit; j++) {
       const a = -Math.PI / 2 + (2 * Math.PI * j) / fit;
       slots.push([radius * Math.cos(a), radius * Math.sin(a)]);
@@ -143,8 +143,8 @@
       if (view.p.starts[i] === 0) continue;
       for (const kind of ['draw-end', 'erase-end']) {
         const g = el('g', { class: kind, 'data-pen': i + 1 }, layers.ends);
-        if (kind === 'draw-end') el('circle', { r: 5 }, g);
-        else el('rect', { x: -5, y: -5, width: 10, height: 10 }, g);
+        if (kind === 'draw-end') el('circle', { r: 6 }, g);
+        else el('rect', { x: -6, y: -6, width: 12, height: 12 }, g);
         el('text', {}, g).textContent = i + 1;
         endElements.push({ g, pen: i, draw: kind === 'draw-end', at: '' });
       }
