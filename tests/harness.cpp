@@ -75,13 +75,11 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::string& verdictPath) {
-  std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
+Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& stdinPath) {
   std::string out = scratch("stdout", ""), err = scratch("stderr", "");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
   std::vector<std::string> all{exe};
@@ -101,6 +99,13 @@ Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&fa);
   o.out = slurp(out);
   o.err = slurp(err);
+  return o;
+}
+
+Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& verdictPath) {
+  std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";
+  Outcome o = spawnProgram(exe, args);
   o.verdict = slurp(verdictPath);
   return o;
 }

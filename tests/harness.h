@@ -30,6 +30,9 @@ struct Outcome {
   std::string verdict;  // the verdict file after the run
   long peakKiB = 0;     // its peak resident memory
 };
+// Runs exe with the given arguments, standard input from stdinPath; `verdict` stays empty.
+Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& stdinPath = "/dev/null");
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
 // verdict appended instead of replacing shows.
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,

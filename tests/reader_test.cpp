@@ -49,11 +49,13 @@ void compare(Src& ours, const std::string& text, std::mt19937& r, const std::str
 
 std::string show(const std::string& s) {
   std::ostringstream o;
-  for (unsigned char c : s)
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127)
       o << c;
     else
       o << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+  }
   return o.str();
 }
 

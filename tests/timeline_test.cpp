@@ -20,9 +20,9 @@ Nodes filedIn(int ql, int qr) {
   m = 4;
   init(5);
   insert(1, 1, m + 1, ql, qr, 1, 2);
-  Nodes at(num + 1);
+  Nodes at(static_cast<std::size_t>(num) + 1);
   for (int j = 1; j < 16; j++)
-    for (int k = hd[j]; k != 0; k = e[k].next) at[k] = j;
+    for (int k = hd[j]; k != 0; k = e[k].next) at[static_cast<std::size_t>(k)] = j;
   return Nodes(at.begin() + 1, at.end());
 }
 

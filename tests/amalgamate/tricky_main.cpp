@@ -1,0 +1,6 @@
+#include "tricky.h"
+
+#include <cstdio>
+
+// Lines after the parts must survive too: [ ; \ and ≥.
+int main() { return tricky({}); }
