@@ -132,7 +132,8 @@ std::string caseData(const Diagnosis& d, const CaseHistory& c, int& moment) {
 }
 
 std::string pageData(const Diagnosis& d, const History& h) {
-  std::string s = "{\"verdict\":" + jsonText(d.message) + ",\"dropped\":" + std::to_string(h.dropped) + ",\"cases\":[";
+  std::string s = "{\"verdict\":" + jsonText(d.message) + ",\"dropped\":" + std::to_string(h.dropped) +
+                  ",\"keptPassing\":" + std::to_string(kKeptCases) + ",\"cases\":[";
   // "go to the failure" leads to the failure, or else to the first missed target; the page opens
   // on the failure, or else on the first test case's first moment.
   int failCase = 0, failMoment = 0;
