@@ -97,6 +97,11 @@ std::string verdictLine(const Diagnosis& d);
 // The reason in words, as explain prints it after its verdict line: the failure, or the table of
 // test cases with what lowered a factor or missed a target; then the warnings.
 std::string reasonText(const Diagnosis& d);
+// The failure in one line (the first of reasonText); empty for an accepted run.
+std::string failureLine(const Diagnosis& d);
+// What kept a passing test case from its target or from full credit, in one line; empty when
+// nothing did.
+std::string rowNote(const Diagnosis& d, const CaseRow& r);
 // A token as a person can read it: printable ASCII as it is, anything else as \xNN, and "..."
 // when it was longer.
 std::string printable(const std::string& token, bool longer);

@@ -21,13 +21,7 @@ void writeDot(std::ostream& o, const Diagnosis& d) {
     if (d.rule == Rule::eraseMissing) missing.insert({std::min(d.eraseEnd, d.eraseTo), std::max(d.eraseEnd, d.eraseTo)});
   }
 
-  std::string title;
-  if (accepted(d.verdict)) {
-    title = verdictLine(d);
-  } else {
-    title = reasonText(d);
-    title = title.substr(0, title.find('\n'));
-  }
+  const std::string title = accepted(d.verdict) ? verdictLine(d) : failureLine(d);
   std::string label;
   for (char c : title) label += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
   o << "graph checker {\n  label=\"" << label << "\";\n  labelloc=t;\n  node [shape=circle];\n";

@@ -1,4 +1,4 @@
-// explain INPUT OUTPUT ANSWER [--dot FILE]: the checker's run on three files, told to a person.
+// explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE]: the checker's run on three files, told to a person.
 #include <iostream>
 
 #include "tools/explain.h"

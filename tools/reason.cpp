@@ -60,28 +60,6 @@ void table(std::ostream& out, const Diagnosis& d) {
         << std::setw(9) << r.m << std::setw(10) << sixDigits(r.factor) << "\n";
 }
 
-// What kept a passing test case from full credit, or from its target.
-void rowNotes(std::ostream& out, const Diagnosis& d) {
-  for (const CaseRow& r : d.rows) {
-    const std::string at = "test case " + std::to_string(r.tc) + ": ";
-    if (!r.reached) {
-      out << at << "the final graph is not the target tree";
-      if (!r.extra.empty()) out << ": it keeps " << pairList(r.extra) << ", which the target does not list";
-      if (!r.missing.empty()) out << (r.extra.empty() ? ": it lacks " : ", and lacks ") << pairList(r.missing);
-      if (d.subtask == 4)
-        out << "; under subtask 4 that costs the 33 points of the steps: factor " << sixDigits(r.factor) << "\n";
-      else
-        out << "; subtask " << d.subtask << " does not count a missed target\n";
-    } else if (r.factor < 1.0 && d.subtask == 3) {
-      out << at << r.k << (r.k == 1 ? " pen, " : " pens, ") << r.beyond << " beyond the reference's " << r.ref << ": factor 0.97^" << r.beyond
-          << " = " << sixDigits(r.factor) << "\n";
-    } else if (r.factor < 1.0 && d.subtask == 4) {
-      out << at << r.m << " steps, " << r.beyond << " started block" << (r.beyond == 1 ? "" : "s")
-          << " of 2000 beyond 10000: factor " << sixDigits(r.factor) << "\n";
-    }
-  }
-}
-
 void failureText(std::ostream& out, const Diagnosis& d) {
   switch (d.rule) {
     case Rule::none:
@@ -136,6 +114,37 @@ void failureText(std::ostream& out, const Diagnosis& d) {
 }
 }  // namespace
 
+std::string rowNote(const Diagnosis& d, const CaseRow& r) {
+  std::ostringstream out;
+  out << "test case " << r.tc << ": ";
+  if (!r.reached) {
+    out << "the final graph is not the target tree";
+    if (!r.extra.empty()) out << ": it keeps " << pairList(r.extra) << ", which the target does not list";
+    if (!r.missing.empty()) out << (r.extra.empty() ? ": it lacks " : ", and lacks ") << pairList(r.missing);
+    if (d.subtask == 4)
+      out << "; under subtask 4 that costs the 33 points of the steps: factor " << sixDigits(r.factor);
+    else
+      out << "; subtask " << d.subtask << " does not count a missed target";
+  } else if (r.factor < 1.0 && d.subtask == 3) {
+    out << r.k << (r.k == 1 ? " pen, " : " pens, ") << r.beyond << " beyond the reference's " << r.ref
+        << ": factor 0.97^" << r.beyond << " = " << sixDigits(r.factor);
+  } else if (r.factor < 1.0 && d.subtask == 4) {
+    out << r.m << " steps, " << r.beyond << " started block" << (r.beyond == 1 ? "" : "s")
+        << " of 2000 beyond 10000: factor " << sixDigits(r.factor);
+  } else {
+    return "";
+  }
+  return out.str();
+}
+
+std::string failureLine(const Diagnosis& d) {
+  std::ostringstream out;
+  failureText(out, d);
+  std::string line = out.str();
+  if (!line.empty()) line.pop_back();
+  return line;
+}
+
 std::string printable(const std::string& token, bool longer) {
   std::ostringstream o;
   for (char ch : token) {
@@ -155,7 +164,10 @@ std::string reasonText(const Diagnosis& d) {
   std::ostringstream out;
   if (accepted(d.verdict)) {
     table(out, d);
-    rowNotes(out, d);
+    for (const CaseRow& r : d.rows) {
+      std::string note = rowNote(d, r);
+      if (!note.empty()) out << note << "\n";
+    }
   } else {
     failureText(out, d);
   }

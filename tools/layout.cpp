@@ -1,0 +1,116 @@
+#include "tools/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kGoldenAngle = 2.399963229728653;
+// Rounding each coordinate moves a distance by less than 1.5.
+constexpr double kApart = kNodeGap + 1.5;
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// Nodes in breadth-first order over the edges, so that neighbours start near one another.
+std::vector<int> spreadOrder(int nodes, const std::vector<std::vector<int>>& nb) {
+  std::vector<int> order;
+  std::vector<bool> seen(at(nodes + 1));
+  for (int s = 1; s <= nodes; s++) {
+    if (seen[at(s)]) continue;
+    seen[at(s)] = true;
+    order.push_back(s);
+    for (std::size_t i = order.size() - 1; i < order.size(); i++)
+      for (int v : nb[at(order[i])])
+        if (!seen[at(v)]) seen[at(v)] = true, order.push_back(v);
+  }
+  return order;
+}
+
+// Pushes apart every two nodes closer than kApart; true once none are left.
+bool separate(int nodes, std::vector<double>& x, std::vector<double>& y) {
+  for (int pass = 0; pass < 500; pass++) {
+    bool moved = false;
+    for (int u = 1; u <= nodes; u++)
+      for (int v = u + 1; v <= nodes; v++) {
+        double dx = x[at(u)] - x[at(v)], dy = y[at(u)] - y[at(v)], d = std::hypot(dx, dy);
+        if (d >= kApart) continue;
+        if (d < 1e-9) dx = std::cos(u * kGoldenAngle), dy = std::sin(u * kGoldenAngle), d = 1;
+        double push = (kApart - d) / 2 + 0.01;
+        x[at(u)] += dx / d * push, y[at(u)] += dy / d * push;
+        x[at(v)] -= dx / d * push, y[at(v)] -= dy / d * push;
+        moved = true;
+      }
+    if (!moved) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<Point> layout(int nodes, const std::vector<NodePair>& edges) {
+  std::vector<Point> out(at(std::max(nodes, 0) + 1), Point{0, 0});
+  if (nodes <= 0) return out;
+  std::vector<std::vector<int>> nb(at(nodes + 1));
+  std::vector<NodePair> links;
+  for (const NodePair& a : edges)
+    if (a.first >= 1 && a.second <= nodes && a.first < a.second) {
+      nb[at(a.first)].push_back(a.second);
+      nb[at(a.second)].push_back(a.first);
+      links.push_back(a);
+    }
+
+  // The nodes start on a spiral, neighbours near one another.
+  const double ideal = 1.4 * kNodeGap;
+  const double side = std::sqrt(static_cast<double>(nodes)) * ideal;
+  std::vector<double> x(at(nodes + 1)), y(at(nodes + 1));
+  std::vector<int> order = spreadOrder(nodes, nb);
+  for (std::size_t i = 0; i < order.size(); i++) {
+    double r = side / 2 * std::sqrt((static_cast<double>(i) + 0.5) / nodes), a = static_cast<double>(i) * kGoldenAngle;
+    x[at(order[i])] = r * std::cos(a);
+    y[at(order[i])] = r * std::sin(a);
+  }
+
+  // Fruchterman and Reingold: all nodes repel, edges pull, a weak pull to the middle keeps apart
+  // pieces together, and the steps cool down.
+  const int rounds = 400;
+  std::vector<double> fx(at(nodes + 1)), fy(at(nodes + 1));
+  for (int round = 0; round < rounds; round++) {
+    double cx = 0, cy = 0;
+    for (int v = 1; v <= nodes; v++) cx += x[at(v)], cy += y[at(v)];
+    cx /= nodes, cy /= nodes;
+    for (int v = 1; v <= nodes; v++) fx[at(v)] = (cx - x[at(v)]) * 0.05, fy[at(v)] = (cy - y[at(v)]) * 0.05;
+    for (int u = 1; u <= nodes; u++)
+      for (int v = u + 1; v <= nodes; v++) {
+        double dx = x[at(u)] - x[at(v)], dy = y[at(u)] - y[at(v)];
+        double f = ideal * ideal / std::max(dx * dx + dy * dy, 0.01);
+        fx[at(u)] += dx * f, fy[at(u)] += dy * f;
+        fx[at(v)] -= dx * f, fy[at(v)] -= dy * f;
+      }
+    for (const NodePair& a : links) {
+      double dx = x[at(a.first)] - x[at(a.second)], dy = y[at(a.first)] - y[at(a.second)];
+      double f = std::hypot(dx, dy) / ideal;
+      fx[at(a.first)] -= dx * f, fy[at(a.first)] -= dy * f;
+      fx[at(a.second)] += dx * f, fy[at(a.second)] += dy * f;
+    }
+    const double heat = side / 6 * (1.0 - static_cast<double>(round) / rounds) + 0.3;
+    for (int v = 1; v <= nodes; v++) {
+      double len = std::hypot(fx[at(v)], fy[at(v)]);
+      if (len <= 0) continue;
+      double stepLen = std::min(len, heat);
+      x[at(v)] += fx[at(v)] / len * stepLen;
+      y[at(v)] += fy[at(v)] / len * stepLen;
+    }
+  }
+
+  // Should the pushing not settle, a grid keeps the promise.
+  if (!separate(nodes, x, y)) {
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(nodes))));
+    for (int v = 1; v <= nodes; v++) {
+      x[at(v)] = (v - 1) % cols * 2.0 * kNodeGap;
+      y[at(v)] = (v - 1) / cols * 2.0 * kNodeGap;
+    }
+  }
+  const double left = *std::min_element(x.begin() + 1, x.end()), top = *std::min_element(y.begin() + 1, y.end());
+  for (int v = 1; v <= nodes; v++)
+    out[at(v)] = {static_cast<int>(std::lround(x[at(v)] - left)) + 2 * kNodeRadius,
+                  static_cast<int>(std::lround(y[at(v)] - top)) + 2 * kNodeRadius};
+  return out;
+}
