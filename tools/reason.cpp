@@ -105,7 +105,7 @@ void failureText(std::ostream& out, const Diagnosis& d) {
       break;
     }
     case Rule::penMismatch:
-      out << placeOf(d) << "the output uses " << d.pens << " pens; subtask 4 needs exactly the reference's " << d.ref << "\n";
+      out << placeOf(d) << "the output uses " << d.pens << (d.pens == 1 ? " pen" : " pens") << "; subtask 4 needs exactly the reference's " << d.ref << "\n";
       break;
     default:
       out << placeOf(d) << stepText(d) << "\n";
