@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "timeline/timeline.h"
 
 int cyc;
@@ -61,12 +63,12 @@ int check(int j, int l, int r) {
       }
     }
     if (l < r) {
-      // The children's first records lie anywhere in the pool, and their heads' lines with the
-      // grandchildren's are the next ones along their level: ask for both while this node's
-      // subtree is walked.
+      // The children's first records lie anywhere in the pool, and the grandchildren's heads are
+      // the next ones along their level: ask for both while this node's subtree is walked. (When
+      // the children are leaves, 4j may lie past the table; the hint then names its last entry.)
       soon(&e[hd[2 * j]]);
       soon(&e[hd[2 * j + 1]]);
-      soon(&hd[4 * j]);
+      soon(&hd[std::min(4 * j, kHeads - 1)]);
       int mid = (l + r) >> 1;
       wait[nw++] = {2 * j + 1, mid + 1, r, tp};
       j = 2 * j;
