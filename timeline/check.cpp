@@ -37,8 +37,19 @@ int joinList(int rec) {
   }
 }
 
-// How far the walk's hints run ahead in the pool, in records (about 94 KiB).
-constexpr long long kLead = 8000;
+// Records are filed as lifetimes end, so the pool runs forward in time as the walk does, but
+// loosely: all records of a lifetime are filed at its end, and those of its left border are read
+// when the walk reaches its birth. The lines first read at a moment lie in a wide band around the
+// part of the pool filed near that moment. At every leaf, that is once per moment, the walk hints
+// at the pool a fixed distance (8,000 records, about 94 KiB) beyond the records filed up to that
+// moment, taken as an even share of the pool per moment, so that the band comes from the cache and
+// not from memory. Two hints a line apart keep up with the usual pace of a line or so per moment.
+// (The hints are given by check itself: a function that only hints has no effect that the
+// compiler would keep a call to it for.)
+long long ahead(int moment) {
+  long long filed = static_cast<long long>(num) * moment / std::max(m + 1, 1);
+  return std::min(filed + 8000, static_cast<long long>(num));
+}
 }  // namespace
 
 void init(int n) {
@@ -48,53 +59,23 @@ void init(int n) {
   initdisjoint(n);
 }
 
-// The depth-first walk of the recursion (a node's list, then its left child, then its right child,
-// and on leaving a node the undoing of what was joined below its parent's list), as a loop: the
-// left child is entered at once, the right child waits on a stack together with the undo mark it
-// needs. Undoing to a lower mark in one go undoes the same joins in the same order as the nested
-// returns would.
 int check(int j, int l, int r) {
   // A lifetime the pool could not hold leaves some moment unproven.
   if (full) return 0;
   int saved = tp;
-  // One pending right child per level; a range of 2^31 moments has 32 levels at most.
-  struct Pending {
-    int j, l, r, mark;
-  } wait[32];
-  int nw = 0;
-  // Records are filed as lifetimes end, so the pool runs forward in time as the walk does, but
-  // loosely: all records of a lifetime are filed at its end, and those of its left border are read
-  // when the walk reaches its birth. The lines first read at a moment lie in a wide band around
-  // the part of the pool filed near that moment. A sweep of hints moves through the pool at the
-  // walk's pace, a leaf at a time, ahead of that band, so that the band comes from the cache and
-  // not from memory. Positions are in records with 16 fractional bits.
-  long long pace = (static_cast<long long>(num) << 16) / (static_cast<long long>(r) - l + 1);
-  long long swept = kLead << 16;
-  for (;;) {
-    // Every moment before l has been proven, and every edge joined so far lives at moment l.
-    if (hd[j] != 0 && !joinList(hd[j])) {
-      cyc = l;
-      return 0;
-    }
-    if (l < r) {
-      int mid = (l + r) >> 1;
-      wait[nw++] = {2 * j + 1, mid + 1, r, tp};
-      j = 2 * j;
-      r = mid;
-      continue;
-    }
-    // A leaf: one moment further. Two hints a line apart cover the pace of the usual run, a line
-    // or so of records per moment.
-    int at = static_cast<int>(std::min<long long>(swept >> 16, num));
+  // Every moment before l has been proven, and every edge joined so far lives at moment l.
+  if (hd[j] != 0 && !joinList(hd[j])) {
+    cyc = l;
+    return 0;
+  }
+  if (l < r) {
+    int mid = (l + r) >> 1;
+    if (!check(2 * j, l, mid)) return 0;
+    if (!check(2 * j + 1, mid + 1, r)) return 0;
+  } else {
+    long long at = ahead(l);
     soon(&e[at]);
-    soon(&e[std::min(at + 5, num)]);
-    swept += pace;
-    if (nw == 0) break;
-    const Pending& p = wait[--nw];
-    rollback(p.mark);
-    j = p.j;
-    l = p.l;
-    r = p.r;
+    soon(&e[std::min(at + 5, static_cast<long long>(num))]);
   }
   rollback(saved);
   return 1;
