@@ -19,13 +19,18 @@ constexpr std::uint64_t kEach = 0x0101010101010101ULL;  // one in every byte
 // How many digits a word starts with, 0..8, given the word with '0' taken out of every byte by
 // exclusive or, which leaves a digit byte below 10 and every other byte at 10 or more. Adding 0x76
 // sets the top bit of a byte of 10 or more; a carry out of a byte only reaches the bytes after it,
-// so the lowest flagged byte is the first non-digit. Its position is read off by a multiplication
-// that sums a byte index into the top byte.
+// so the lowest flagged byte is the first non-digit. Where the next read starts hangs on this
+// count, so it is read off by the quickest means at hand: counting trailing zero bits, or else a
+// multiplication that sums a byte index into the top byte.
 int digitRun(std::uint64_t x) {
   std::uint64_t flag = (x | (x + kEach * 0x76)) & (kEach * 0x80);
   if (flag == 0) return 8;
+#if defined(__GNUC__)
+  return __builtin_ctzll(flag) >> 3;
+#else
   std::uint64_t lowest = (flag & (0 - flag)) >> 7;  // 1 << 8i for the first non-digit byte i
   return static_cast<int>((lowest * 0x0001020304050607ULL) >> 56);
+#endif
 }
 
 // The value of the first len digits (1..8) of such a word: they are moved to the top, so that the
