@@ -25,8 +25,8 @@ int unite(int ru, int rv) {
   if (ru == rv) return 0;
   // The smaller set goes below, the set of ru on a tie. Which one that is follows no pattern, so
   // it is chosen by arithmetic rather than by a branch.
-  int pick = -static_cast<int>(sz[ru] > sz[rv]);  // all ones when rv's set is the smaller
-  int low = (rv & pick) | (ru & ~pick), high = ru ^ rv ^ low;
+  int mask = -static_cast<int>(sz[ru] > sz[rv]);  // all ones when rv's set is the smaller
+  int low = (rv & mask) | (ru & ~mask), high = ru ^ rv ^ low;
   pa[low] = high;
   sz[high] += sz[low];
   st[++tp] = low;
