@@ -1,6 +1,8 @@
 // Benchmarks of the whole check on generated runs of n = 204, against the read floor (merely
-// reading the output's numbers with std::ifstream >> int) and the brute-force model of the tests.
-// After the usual output it prints one table with the medians side by side.
+// reading the output's numbers with std::ifstream >> int), the checker's own reader reading the
+// same numbers, and the brute-force model of the tests. The repetitions of all of them are
+// interleaved, so that a slow spell of the machine falls on every column alike; after the usual
+// output it prints one table with the medians side by side.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/checker.h"
 #include "tests/harness.h"
 #include "tests/model.h"
 #include "timeline/timeline.h"
@@ -122,6 +125,26 @@ void readFloor(benchmark::State& st, const Bench* r) {
   }
 }
 
+// The same reads as the floor, through the checker's reader.
+void ownReader(benchmark::State& st, const Bench* r) {
+  static Src src;  // its buffer is too big for the stack
+  const std::string path = r->dir + "/output";
+  for (auto _ : st) {
+    openFile(src, path.c_str());
+    char token[32];
+    readToken(src, token, sizeof token);
+    long long sum = 0;
+    int v = 0;
+    for (;;) {
+      readInt(src, v);
+      if (spent(src)) break;
+      sum += v;
+    }
+    closeSrc(src);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 void bruteForce(benchmark::State& st, const Bench* r) {
   for (auto _ : st) {
     Expected e = model(r->text);
@@ -156,15 +179,18 @@ int main(int argc, char** argv) {
   for (const Bench& r : runs()) {
     benchmark::RegisterBenchmark(("check/" + label(r)).c_str(), fullCheck, &r)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("floor/" + label(r)).c_str(), readFloor, &r)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("reader/" + label(r)).c_str(), ownReader, &r)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("model/" + label(r)).c_str(), bruteForce, &r)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   }
   std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true";
+  std::string reps = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true",
+              mixed = "--benchmark_enable_random_interleaving=true";
   bool given = false;
   for (int i = 1; i < argc; i++) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
   if (!given) {
     args.push_back(&reps[0]);
     args.push_back(&only[0]);
+    args.push_back(&mixed[0]);
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
@@ -172,13 +198,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
 
-  std::printf("\n%-24s %10s %10s %8s %10s %10s %9s %9s\n", "run (n=204)", "check ms", "floor ms",
-              "ratio", "model ms", "records", "peak MiB", "MB");
+  std::printf("\n%-24s %10s %10s %8s %10s %10s %10s %9s %9s\n", "run (n=204)", "check ms", "floor ms",
+              "ratio", "reader ms", "model ms", "records", "peak MiB", "MB");
   for (const Bench& r : runs()) {
     auto& c = table.cell[label(r)];
     if (!c.count("check")) continue;
-    std::printf("%-24s %10.2f %10.2f %8.3f %10.1f %10.0f %9.1f %9.2f\n", label(r).c_str(), c["check"],
-                c["floor"], c["floor"] > 0 ? c["check"] / c["floor"] : 0.0, c["model"],
-                c["records_last_case"], c["peak_MiB"], c["bytes"] / 1e6);
+    std::printf("%-24s %10.2f %10.2f %8.3f %10.2f %10.1f %10.0f %9.1f %9.2f\n", label(r).c_str(),
+                c["check"], c["floor"], c["floor"] > 0 ? c["check"] / c["floor"] : 0.0, c["reader"],
+                c["model"], c["records_last_case"], c["peak_MiB"], c["bytes"] / 1e6);
   }
 }

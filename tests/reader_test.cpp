@@ -96,6 +96,32 @@ TEST(Reader, NumbersAndTokensAcrossBufferRefills) {
   closeSrc(ouf);
 }
 
+// Numbers of every length up to beyond the eight bytes parsed at once, each sign, followed by every
+// byte value, with or without more text after it: the word-at-a-time path and the general one must
+// both agree with formatted extraction, on the value, on where reading goes on and on the state.
+TEST(Reader, NumberFollowedByEveryByteAtEveryLength) {
+  std::mt19937 r(3);
+  for (int len = 0; len <= 12; len++)
+    for (const char* sign : {"", "+", "-"})
+      for (int b = 0; b < 256; b++)
+        for (const char* tail : {"", " 4 1234567 89"}) {
+          std::string digits;
+          for (int i = 0; i < len; i++) digits += static_cast<char>('0' + (i == 0 ? r() % 3 : r() % 10));
+          std::string text = sign + digits + std::string(1, static_cast<char>(b)) + tail;
+          openText(ouf, text.data(), text.size());
+          std::istringstream theirs(text);
+          for (int read = 0; read < 3; read++) {
+            int a = 12345, want = 12345;
+            readInt(ouf, a);
+            theirs >> want;
+            ASSERT_EQ(a, want) << "'" << show(text) << "' read " << read;
+            ASSERT_EQ(ouf.fail, theirs.fail()) << "'" << show(text) << "' read " << read;
+            ASSERT_EQ(ouf.eof, theirs.eof()) << "'" << show(text) << "' read " << read;
+          }
+        }
+  closeSrc(ouf);
+}
+
 TEST(Reader, MissingFileReadsAsEmpty) {
   openFile(inf, "/nonexistent/for/sure");
   int v = 5;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "timeline/timeline.h"
@@ -139,6 +140,34 @@ TEST(UnionFind, TieGoesBelowTheSecondAndSizesDecide) {
   EXPECT_EQ(sz[5], 4);
 }
 
+TEST(UnionFind, UniteNamesTheAttachedRootAndLinkIsUniteOfTheRoots) {
+  initdisjoint(8);
+  ASSERT_EQ(link(1, 2), 1);
+  ASSERT_EQ(link(3, 2), 1);  // root 2 holds 1, 2, 3
+  ASSERT_EQ(link(4, 5), 1);  // root 5 holds 4, 5
+  ASSERT_EQ(link(4, 1), 1);  // root 5 goes below root 2: 4 is two hops from 2
+  EXPECT_EQ(root(4), 2);
+  EXPECT_EQ(root(2), 2);
+  EXPECT_EQ(root(6), 6);
+  EXPECT_EQ(unite(2, 2), 0);
+  EXPECT_EQ(tp, 4);
+  EXPECT_EQ(unite(6, 7), 6);  // a tie: the first goes below
+  EXPECT_EQ(pa[6], 7);
+  EXPECT_EQ(unite(7, 2), 7);  // the smaller set goes below, whichever argument it is
+  EXPECT_EQ(pa[7], 2);
+  EXPECT_EQ(sz[2], 7);
+  EXPECT_EQ(st[tp], 7);
+  // Deeper than the hops taken untested: ties between equal halves put 1 four hops below 16.
+  initdisjoint(16);
+  for (int half = 1; half < 16; half *= 2)
+    for (int b = 0; b < 16; b += 2 * half) ASSERT_EQ(link(b + half, b + 2 * half), 1);
+  EXPECT_EQ(pa[1], 2);
+  EXPECT_EQ(pa[2], 4);
+  EXPECT_EQ(pa[4], 8);
+  EXPECT_EQ(pa[8], 16);
+  for (int x = 1; x <= 16; x++) EXPECT_EQ(root(x), 16) << x;
+}
+
 TEST(UnionFind, RollbackUndoesNewestJoinsFirst) {
   initdisjoint(6);
   link(1, 2);
@@ -158,6 +187,74 @@ TEST(UnionFind, RollbackUndoesNewestJoinsFirst) {
   EXPECT_EQ(link(2, 4), 1);
   rollback(0);
   for (int x = 1; x <= 6; x++) EXPECT_EQ(pa[x], x);
+}
+
+// The walk written as the plain recursion with one link per record, to hold `check` to it.
+int recurse(int j, int l, int r, int& at) {
+  int saved = tp;
+  for (int k = hd[j]; k != 0; k = e[k].next)
+    if (!link(e[k].u, e[k].v)) {
+      at = l;
+      return 0;
+    }
+  if (l < r) {
+    int mid = (l + r) >> 1;
+    if (!recurse(2 * j, l, mid, at) || !recurse(2 * j + 1, mid + 1, r, at)) return 0;
+  }
+  rollback(saved);
+  return 1;
+}
+
+// What a walk leaves behind: its result, the moment of the cycle, and the whole union-find, whose
+// outstanding joins after a cycle show which joins were made and in which order.
+std::vector<int> after(int result, int at, int nodes) {
+  std::vector<int> all{result, at, tp};
+  for (int h = 1; h <= tp; h++) all.push_back(st[h]);
+  for (int x = 1; x <= nodes; x++) {
+    all.push_back(pa[x]);
+    all.push_back(sz[x]);
+  }
+  return all;
+}
+
+TEST(TreeCheck, JoinsUndoesAndStopsAsTheRecursionWithLink) {
+  std::mt19937 rnd(5);
+  int passed = 0, failed = 0;
+  for (int run = 0; run < 3000; run++) {
+    int nodes = 2 + static_cast<int>(rnd() % 14), moments = 1 + static_cast<int>(rnd() % 120);
+    // Few lifetimes leave most runs a forest throughout; many close cycles at varying depths.
+    int lifetimes = static_cast<int>(rnd() % (run % 2 == 0 ? nodes : 4 * nodes));
+    struct Life {
+      int ql, qr, u, v;
+    };
+    std::vector<Life> all;
+    for (int i = 0; i < lifetimes; i++) {
+      int a = 1 + static_cast<int>(rnd() % static_cast<unsigned>(moments));
+      int b = 1 + static_cast<int>(rnd() % static_cast<unsigned>(moments));
+      int u = 1 + static_cast<int>(rnd() % static_cast<unsigned>(nodes));
+      int v = 1 + static_cast<int>(rnd() % static_cast<unsigned>(nodes - 1));
+      if (v >= u) v++;
+      // Long lifetimes fill the upper nodes' lists, where one list holds many records.
+      if (rnd() % 3 == 0) a = 1, b = moments;
+      all.push_back({std::min(a, b), std::max(a, b), std::min(u, v), std::max(u, v)});
+    }
+    m = moments - 1;
+    auto file = [&] {
+      init(nodes);
+      for (const Life& t : all) insert(1, 1, moments, t.ql, t.qr, t.u, t.v);
+    };
+    file();
+    int at = 0;
+    int want = recurse(1, 1, moments, at);
+    std::vector<int> expected = after(want, at, nodes);
+    file();
+    cyc = 0;
+    int got = check(1, 1, moments);
+    ASSERT_EQ(after(got, got ? 0 : cyc, nodes), expected) << "run " << run;
+    (want ? passed : failed)++;
+  }
+  EXPECT_GT(passed, 500);
+  EXPECT_GT(failed, 500);
 }
 
 TEST(TreeCheck, FindsACycleAtOneIntermediateMomentOnly) {

@@ -32,10 +32,15 @@ void qwq(int j, int u, int v) {
   hd[j] = num;
 }
 
+// c ? a : b for c in {0, 1}, by arithmetic, which the compiler keeps free of branches.
+static inline int pick(int c, int a, int b) { return b ^ ((a ^ b) & -c); }
+
 // The same filing as the plain recursion (file the node when the lifetime covers it, else the left
 // child's part, then the right child's), walked without calls: down to the node where the lifetime
 // splits, then along its two borders. Records come out in the recursion's order, earliest moments
-// first.
+// first. The way down and the right border follow qr, which the run moves on by about one step
+// from one lifetime to the next, so their turns repeat and are well predicted; the left border
+// follows the birth moment ql, whose turns are as good as random, so it turns by selection.
 void insert(int j, int l, int r, int ql, int qr, int u, int v) {
   for (;;) {
     if (ql <= l && r <= qr) {
@@ -57,28 +62,19 @@ void insert(int j, int l, int r, int ql, int qr, int u, int v) {
   // Left border: every right child passed on the way down lies inside the lifetime; the recursion
   // files them after the deeper parts, so on the way back up.
   int later[32], nl = 0;
-  for (int a = 2 * j, lo = l, hi = mid;;) {
-    if (ql <= lo) {
-      qwq(a, u, v);
-      break;
-    }
-    int m2 = (lo + hi) >> 1;
-    if (ql <= m2) {
-      later[nl++] = 2 * a + 1;
-      a = 2 * a;
-      hi = m2;
-    } else {
-      a = 2 * a + 1;
-      lo = m2 + 1;
-    }
+  int a = 2 * j, lo = l, hi = mid;
+  while (ql > lo) {
+    int m2 = (lo + hi) >> 1, down = ql <= m2;
+    later[nl] = 2 * a + 1;
+    nl += down;
+    a = 2 * a + 1 - down;
+    lo = pick(down, lo, m2 + 1);
+    hi = pick(down, m2, hi);
   }
+  qwq(a, u, v);
   while (nl > 0) qwq(later[--nl], u, v);
   // Right border: every left child passed on the way down lies inside the lifetime.
-  for (int a = 2 * j + 1, lo = mid + 1, hi = r;;) {
-    if (hi <= qr) {
-      qwq(a, u, v);
-      break;
-    }
+  for (a = 2 * j + 1, lo = mid + 1, hi = r; hi > qr;) {
     int m2 = (lo + hi) >> 1;
     if (qr > m2) {
       qwq(2 * a, u, v);
@@ -89,4 +85,5 @@ void insert(int j, int l, int r, int ql, int qr, int u, int v) {
       hi = m2;
     }
   }
+  qwq(a, u, v);
 }

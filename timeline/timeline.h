@@ -37,8 +37,13 @@ extern int tp;
 // Makes every node 1..n a set of its own and empties the undo stack.
 void initdisjoint(int n);
 // Joins the sets of u and v: 1, or 0 when they are already one set (nothing changes). On a tie
-// the set of u goes below the set of v.
+// the set of u goes below the set of v. The same as unite(root(u), root(v)).
 int link(int u, int v);
+// The root of x's set, found without shortening the path.
+int root(int x);
+// The join of link for two roots ru and rv of the forest as it is: the root that went below the
+// other (which then is ru ^ rv ^ it), or 0 when ru = rv (nothing changes).
+int unite(int ru, int rv);
 // Undoes joins until the stack height is t.
 void rollback(int t);
 
