@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/checker.h"
+#include "checker/reader.h"
 #include "tests/harness.h"
 #include "tests/model.h"
 #include "timeline/timeline.h"
