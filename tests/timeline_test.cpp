@@ -223,7 +223,8 @@ TEST(TreeCheck, JoinsUndoesAndStopsAsTheRecursionWithLink) {
   for (int run = 0; run < 3000; run++) {
     int nodes = 2 + static_cast<int>(rnd() % 14), moments = 1 + static_cast<int>(rnd() % 120);
     // Few lifetimes leave most runs a forest throughout; many close cycles at varying depths.
-    int lifetimes = static_cast<int>(rnd() % (run % 2 == 0 ? nodes : 4 * nodes));
+    const unsigned spread = static_cast<unsigned>(run % 2 == 0 ? nodes : 4 * nodes);
+    int lifetimes = static_cast<int>(rnd() % spread);
     struct Life {
       int ql, qr, u, v;
     };
