@@ -38,6 +38,9 @@ constexpr int kMaxPens = 404;
 constexpr int kMaxSteps = 100004;
 
 extern const char secret_out[]; // the signature token, built in
+// Whether a token read by readToken into a buffer of 32 (its length len) is the signature: an
+// exact, case-sensitive, whole-token match.
+bool isSignature(const char* token, int len);
 
 // The three files of a run: input, contestant's output, answer.
 extern Src inf, ouf, ans;

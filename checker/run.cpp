@@ -22,9 +22,13 @@ void (*pensMoved)();
 
 Src inf, ouf, ans;
 
+bool isSignature(const char* token, int len) {
+  return len == sizeof tok && std::memcmp(token, secret_out, sizeof tok) == 0;
+}
+
 static bool signatureNext() {
   toklen = readToken(ouf, tok, sizeof tok);
-  return toklen == sizeof tok && std::memcmp(tok, secret_out, sizeof tok) == 0;
+  return isSignature(tok, toklen);
 }
 
 // The n-1 pairs of the initial tree. Once the input has run out every further read would leave

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "judges/judges.h"
 
 namespace {
@@ -15,10 +13,8 @@ void skipNumbers(Src& s, long long count) {
 
 bool openAnswer(const char* path, int cases) {
   if (!openJudgeFile(ans, path)) return false;
-  // The signature is as long as the run's token buffer, compared as the run compares it.
   char first[sizeof tok];
-  int len = readToken(ans, first, sizeof first);
-  if (len != static_cast<int>(sizeof first) || std::memcmp(first, secret_out, sizeof first) != 0) {
+  if (!isSignature(first, readToken(ans, first, sizeof first))) {
     // A plain list: read from its start, exactly as the judged checker reads it.
     return openJudgeFile(ans, path);
   }
