@@ -19,7 +19,7 @@
 #include "tests/harness.h"
 #include "tests/model.h"
 #include "timeline/timeline.h"
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 namespace {
 struct Bench {

@@ -1,4 +1,4 @@
-#include "tools/diagnosis.h"
+#include "explain/diagnosis.h"
 
 #include <algorithm>
 #include <climits>

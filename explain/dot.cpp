@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "tools/render.h"
+#include "explain/render.h"
 
 void writeDot(std::ostream& o, const Diagnosis& d) {
   std::set<NodePair> red;  // edges of the graph drawn in red

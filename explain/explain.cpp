@@ -1,11 +1,11 @@
-#include "tools/explain.h"
+#include "explain/explain.h"
 
 #include <cstring>
 #include <fstream>
 #include <vector>
 
-#include "tools/diagnosis.h"
-#include "tools/render.h"
+#include "explain/diagnosis.h"
+#include "explain/render.h"
 
 int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
   std::vector<char*> files{argv[0]};

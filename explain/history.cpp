@@ -1,4 +1,4 @@
-#include "tools/history.h"
+#include "explain/history.h"
 
 #include <algorithm>
 #include <tuple>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tools/diagnosis.h"
+#include "explain/diagnosis.h"
 
 // Step s of a test case: the pen it moved, where that pen's ends stand after it, and the edges
 // whose lifetimes began at moment s+1 (drawn) and ended at moment s (erased); {0, 0} for none.

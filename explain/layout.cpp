@@ -1,4 +1,4 @@
-#include "tools/layout.h"
+#include "explain/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tools/diagnosis.h"
+#include "explain/diagnosis.h"
 
 struct Point {
   int x, y;

@@ -1,4 +1,4 @@
-// The replay page: the template, style and script built in from tools/page/, and the run's data
+// The replay page: the template, style and script built in from explain/page/, and the run's data
 // as JSON inside it.
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "tools/layout.h"
-#include "tools/page_assets.h"
-#include "tools/render.h"
+#include "explain/layout.h"
+#include "explain/page_assets.h"
+#include "explain/render.h"
 
 namespace {
 // Small numbers (nodes up to 204, pens up to 404) as two characters each, so that a step of the

@@ -1,4 +1,4 @@
-// The replay page's own files, tools/page/replay.{html,css,js}, built into the program by CMake
+// The replay page's own files, explain/page/replay.{html,css,js}, built into the program by CMake
 // (cmake/embed.cmake).
 #pragma once
 

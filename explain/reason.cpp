@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/diagnosis.h"
+#include "explain/diagnosis.h"
 
 namespace {
 std::string pairText(const NodePair& a) { return std::to_string(a.first) + "-" + std::to_string(a.second); }

@@ -3,8 +3,8 @@
 
 #include <ostream>
 
-#include "tools/diagnosis.h"
-#include "tools/history.h"
+#include "explain/diagnosis.h"
+#include "explain/history.h"
 
 // The graph at the diagnosis's moment as Graphviz DOT, what went wrong in red, titled with the
 // failure (or the verdict of an accepted run).

@@ -1,4 +1,4 @@
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 #include <algorithm>
 #include <utility>

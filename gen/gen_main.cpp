@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 namespace {
 const char kHelp[] =

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "judges/judges.h"
-#include "tools/diagnosis.h"
+#include "explain/diagnosis.h"
 
 namespace {
 constexpr int kAccepted = 42, kRejected = 43, kJudgeError = 1;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 namespace fs = std::filesystem;
 

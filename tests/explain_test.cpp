@@ -5,7 +5,7 @@
 
 #include "tests/harness.h"
 #include "tests/model.h"
-#include "tools/explain.h"
+#include "explain/explain.h"
 
 namespace {
 struct Told {

@@ -9,7 +9,7 @@
 
 #include "tests/harness.h"
 #include "tests/model.h"
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 namespace {
 TEST(FrontEndModel, EveryFrontEndGivesTheModelsVerdict) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 struct Expected {
   std::string lines;  // the verdict file the checker should write

@@ -15,9 +15,9 @@
 
 #include "tests/harness.h"
 #include "tests/model.h"
-#include "tools/explain.h"
-#include "tools/history.h"
-#include "tools/layout.h"
+#include "explain/explain.h"
+#include "explain/history.h"
+#include "explain/layout.h"
 
 namespace {
 std::string chromium() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/harness.h"
-#include "tools/gen.h"
+#include "gen/gen.h"
 
 namespace {
 struct Checked {
