@@ -73,9 +73,13 @@ bool start(Src& s) {
 }  // namespace
 
 void openFile(Src& s, const char* path) {
-  closeSrc(s);
   // A missing argument or a file that cannot be opened reads as an empty file.
-  s.f = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  openStream(s, path != nullptr ? std::fopen(path, "rb") : nullptr);
+}
+
+void openStream(Src& s, std::FILE* f) {
+  closeSrc(s);
+  s.f = f;
   if (s.f != nullptr) std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
 }
 

@@ -16,6 +16,8 @@ struct Src {
 
 // Opens a file; a null path or a file that cannot be opened reads as an empty file.
 void openFile(Src& s, const char* path);
+// Reads an open stream, binary, which closeSrc closes; nullptr reads as an empty file.
+void openStream(Src& s, std::FILE* f);
 // Reads a text in memory, which must outlive the reads.
 void openText(Src& s, const char* data, std::size_t len);
 void closeSrc(Src& s);

@@ -7,10 +7,11 @@
 #include "checker/checker.h"
 
 // Opens the run's sources: the input and the answer, the judge's own files, and the contestant's
-// output, read from standard input when `output` is nullptr. The answer may be the plain list of
-// reference pen counts or a reference output (see openAnswer). A contestant's output file that
-// cannot be opened reads as an empty one, as it does for the judged checker. Returns what went
-// wrong with the judge's own files, in words, or an empty text when all is well.
+// output, read from standard input (the descriptor handed over) when `output` is nullptr. The
+// answer may be the plain list of reference pen counts or a reference output (see openAnswer). A
+// contestant's output file that cannot be opened reads as an empty one, as it does for the judged
+// checker, and so does a pipe that nobody writes. Returns what went wrong with the judge's own
+// files, in words, or an empty text when all is well.
 std::string openSources(const char* input, const char* output, const char* answer);
 
 // Opens one of the judge's own files as s; false when it cannot be read. It must be a regular
@@ -26,8 +27,8 @@ bool openAnswer(const char* path, int cases);
 // Runs the check on the opened sources; the verdict is then in vres, vratio, vmsg and vscore.
 void checkSources();
 
-// Writes text to the file at path, replacing what it held; false when it cannot, which is the
-// judge's own failure.
+// Puts text at path as a fresh file, replacing whatever was there without following a link; false
+// when it cannot, which is the judge's own failure.
 bool writeText(const std::string& path, const std::string& text);
 
 // The score ratio as a plain decimal with seven places, as precise as the verdict file's score

@@ -19,9 +19,21 @@ constexpr int kAccepted = 42, kRejected = 43, kJudgeError = 1;
   std::exit(kJudgeError);
 }
 
+std::string inFolder(const std::string& dir, const char* name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 void feedback(const std::string& dir, const char* name, const std::string& text) {
-  std::string path = dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-  if (!writeText(path, text)) judgeError("cannot write " + path);
+  if (!writeText(inFolder(dir, name), text)) judgeError("cannot write " + inFolder(dir, name));
+}
+
+// A score file this run does not write may be left from an earlier one, which the judge would take
+// for this run's score.
+void scoreFile(const std::string& dir, const char* name, bool write, const std::string& text) {
+  if (write)
+    feedback(dir, name, text);
+  else
+    std::remove(inFolder(dir, name).c_str());
 }
 }  // namespace
 
@@ -41,7 +53,7 @@ int main(int argc, char** argv) {
   feedback(dir, "teammessage.txt", d.message + "\n");
   // Scored packages take every accepted run and its score; pass-fail ones only full credit.
   bool pass = multiplier || outOf10 ? accepted(d.verdict) : d.verdict == kCorrect;
-  if (pass && multiplier) feedback(dir, "score_multiplier.txt", ratioText(d.ratio) + "\n");
-  if (pass && outOf10) feedback(dir, "score.txt", d.score + "\n");
+  scoreFile(dir, "score_multiplier.txt", pass && multiplier, ratioText(d.ratio) + "\n");
+  scoreFile(dir, "score.txt", pass && outOf10, d.score + "\n");
   return pass ? kAccepted : kRejected;
 }

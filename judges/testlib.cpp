@@ -1,7 +1,12 @@
-// checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]: a checker in testlib's convention.
-// Exit 0 with `ok` for "Correct", 7 with `points X` (X out of 10) for "Partially correct", 1 with
-// `wrong answer` for a rejected run, 3 with `fail` for the judge's own error. The outcome goes to
-// standard error, or to RESULT_FILE, there as an XML result element when -appes follows.
+// checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]: a checker that speaks as one built on
+// testlib does, byte for byte, so that every judge that runs testlib checkers reads it. Exit 0 `ok`
+// for "Correct", 7 `points X` (X the score out of 10) for "Partially correct", 1 `wrong answer` for
+// a rejected run, 3 `FAIL` for the judge's own error; the outcome goes to standard error, or to
+// RESULT_FILE, there as testlib's XML result element when -appes follows.
+//
+// Built with -DEJUDGE, the exit codes are ejudge's: 5 for a rejected run, 6 for a failure. Built
+// with -DCMS, it is a CMS checker, as CMS's Polygon importer compiles it: checker INPUT
+// CORRECT_OUTPUT USER_OUTPUT, the score ratio on standard output, CMS's message on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,19 +15,43 @@
 #include "judges/judges.h"
 
 namespace {
-// An outcome: its exit status, its word in the text and its name in the XML element.
-struct Outcome {
-  int status;
-  const char* word;
-  const char* xml;
-};
-constexpr Outcome kOk{0, "ok", "accepted"}, kWrong{1, "wrong answer", "wrong-answer"}, kFail{3, "fail", "fail"},
-    kPoints{7, "points", "points"};
+enum Kind { kOk, kWrong, kPoints, kFail };
+
+// A number as testlib writes points: ten decimals, the trailing zeros cut down to one.
+std::string pointsText(double x) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.10f", x);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  return s + "0";
+}
+
+#ifdef CMS
+// CMS takes the ratio from standard output and turns the code on standard error into its own words;
+// a failure is the evaluation's, with no score.
+[[noreturn]] void finish(Kind kind, const std::string& message, double ratio = 0) {
+  if (kind == kFail) {
+    std::fprintf(stderr, "FAIL %s\n", message.c_str());
+    std::exit(1);
+  }
+  const char* const code[] = {"success", "wrong", "partial"};
+  std::printf("%s\n", kind == kOk ? "1.0" : kind == kWrong ? "0.0" : pointsText(ratio).c_str());
+  std::fprintf(stderr, "translate:%s\n", code[kind]);
+  std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+}
+#else
+#ifdef EJUDGE
+constexpr int kStatus[] = {0, 5, 7, 6};
+#else
+constexpr int kStatus[] = {0, 1, 7, 3};
+#endif
+const char* const kWord[] = {"ok", "wrong answer", "points", "FAIL"};
+const char* const kXml[] = {"accepted", "wrong-answer", "points", "fail"};
 
 const char* resultPath;  // nullptr: standard error
 bool appes;
 
-// A message as the text of an XML element: a judge's file name may hold any character.
+// A message as the text of testlib's XML element: a judge's file name may hold any character.
 std::string xmlText(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -31,38 +60,48 @@ std::string xmlText(const std::string& s) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += c;
+      default: out += c >= 0 && c <= 31 ? '.' : c;
     }
   }
   return out;
 }
 
-// Hands the outcome to the judge and ends with its exit status; `points` is empty but for points.
-[[noreturn]] void finish(const Outcome& o, const std::string& message, const std::string& points = "") {
-  std::string text = std::string(o.word) + (points.empty() ? "" : " " + points) + " " + message + "\n";
+// Hands the outcome to the judge and ends with its exit status; points stand before the message.
+[[noreturn]] void finish(Kind kind, const std::string& message, double ratio = 0) {
+  const std::string points = kind == kPoints ? pointsText(ratio * 10) : "";
+  const std::string text = points.empty() ? message : points + " " + message;
   if (resultPath == nullptr) {
-    std::fputs(text.c_str(), stderr);
-    std::exit(o.status);
+    std::fprintf(stderr, "%s %s\n", kWord[kind], text.c_str());
+    std::exit(kStatus[kind]);
   }
+  std::string file = text;
   if (appes)
-    text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"") + o.xml + "\"" +
-           (points.empty() ? "" : " points=\"" + points + "\"") + ">" + xmlText(message) + "</result>\n";
-  if (!writeText(resultPath, text)) {
-    std::fprintf(stderr, "%s cannot write the result file %s\n", kFail.word, resultPath);
-    std::exit(kFail.status);
+    file = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"") + kXml[kind] + "\"" +
+           (points.empty() ? "" : " points = \"" + points + "\"") + ">" + xmlText(text) + "</result>\n";
+  if (!writeText(resultPath, file)) {
+    std::fprintf(stderr, "FAIL cannot write the result file %s\n", resultPath);
+    std::exit(kStatus[kFail]);
   }
-  std::exit(o.status);
+  std::fputs("\nSee file to check exit message\n", stderr);
+  std::exit(kStatus[kind]);
 }
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 4) resultPath = argv[4];
-  appes = argc > 5 && std::strcmp(argv[5], "-appes") == 0;
-  if (argc < 4) finish(kFail, "usage: checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]");
+  const bool appesGiven = argc == 6 && (std::strcmp(argv[5], "-appes") == 0 || std::strcmp(argv[5], "-APPES") == 0);
+  if (argc < 4 || argc > 6 || (argc == 6 && !appesGiven))
+    finish(kFail, "usage: checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]");
+#ifdef CMS
+  std::string failed = openSources(argv[1], argv[3], argv[2]);
+#else
+  if (argc >= 5) resultPath = argv[4];
+  appes = appesGiven;
   std::string failed = openSources(argv[1], argv[2], argv[3]);
+#endif
   if (!failed.empty()) finish(kFail, failed);
   checkSources();
   if (vres == kCorrect) finish(kOk, vmsg);
-  if (vres == kPartiallyCorrect) finish(kPoints, vmsg, vscore);
+  if (vres == kPartiallyCorrect) finish(kPoints, vmsg, vratio);
   finish(kWrong, vmsg);
 }

@@ -1,10 +1,8 @@
-#include <cstdio>
-
+#include "checker/deliver.h"
 #include "judges/judges.h"
 
 bool writeText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f != nullptr && std::fputs(text.c_str(), f) >= 0;
-  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
-  return ok;
+  // The judge's folder is written as the verdict file is: never through a link, and a pipe planted
+  // there is replaced rather than waited on.
+  return deliver(path.c_str(), text.data(), text.size(), AtPipe::replace);
 }

@@ -1,5 +1,5 @@
 // One-file sources: every line of every part, but for the project's includes and `#pragma once`,
-// comes out byte for byte and in order, and every standard include is gathered at the top.
+// comes out byte for byte and in order, the standard includes in their places.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +18,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return out;
 }
 
-bool dropped(const std::string& line) { return line.rfind("#include ", 0) == 0 || line.rfind("#pragma once", 0) == 0; }
+bool dropped(const std::string& line) { return line.rfind("#include \"", 0) == 0 || line.rfind("#pragma once", 0) == 0; }
 
 // Checks that `single` holds each part, under its "// ---- PART" heading, line for line.
 void holdsEveryPart(const std::string& single, const std::string& root, const std::vector<std::string>& parts) {
@@ -32,10 +32,6 @@ void holdsEveryPart(const std::string& single, const std::string& root, const st
     ASSERT_NE(at, std::string::npos) << "no heading";
     at += heading.size();
     for (const std::string& line : split(text, '\n')) {
-      if (line.rfind("#include <", 0) == 0) {
-        EXPECT_NE(single.find("\n" + line + "\n"), std::string::npos) << "standard include lost: " << line;
-        continue;
-      }
       if (dropped(line)) continue;
       ASSERT_EQ(single.compare(at, line.size() + 1, line + "\n"), 0)
           << "expected '" << line << "', found '" << single.substr(at, single.find('\n', at) - at) << "'";

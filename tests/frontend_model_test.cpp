@@ -40,6 +40,7 @@ TEST(FrontEndModel, EveryFrontEndGivesTheModelsVerdict) {
     o = spawnProgram(CHECKER_TESTLIB, {in, out, ans});
     EXPECT_EQ(o.status, message == "Correct" ? 0 : accepted ? 7 : 1) << what;
     EXPECT_EQ(o.err.substr(o.err.size() - message.size() - 1), message + "\n") << what;
+    EXPECT_EQ(o.err.rfind(message == "Correct" ? "ok " : accepted ? "points " : "wrong answer ", 0), 0u) << what;
   }
 }
 }  // namespace

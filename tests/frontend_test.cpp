@@ -2,6 +2,7 @@
 // standard input, feedback folder or result file, on the fixture table and on the judge's own
 // failures.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,16 @@ void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const
 // Where testlib's outcome goes: standard error, a result file, a result file as XML.
 enum class Result { kStderr, kFile, kXml };
 
+// testlib's points: the score out of 10 with ten decimals, the trailing zeros cut down to one.
+void expectPoints(const std::string& points, const Expected& e, const std::string& what) {
+  std::size_t point = points.find('.');
+  ASSERT_NE(point, std::string::npos) << what << ": '" << points << "'";
+  EXPECT_LE(points.size() - point - 1, 11u) << what;
+  EXPECT_EQ(points.back(), '0') << what;
+  EXPECT_NE(points[points.size() - 2], '0') << what;
+  EXPECT_NEAR(std::atof(points.c_str()), std::atof(e.score.c_str()), 5e-7) << what;
+}
+
 void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, const std::string& answer,
                   Result where, const std::string& what) {
   std::vector<std::string> args{f.dir + "/input", f.dir + "/output", answer};
@@ -161,14 +172,28 @@ void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, c
   const bool full = e.message == "Correct", partial = e.message == "Partially correct";
   EXPECT_EQ(o.status, full ? 0 : partial ? 7 : 1) << what;
   EXPECT_EQ(o.out, "") << what;
-  std::string text = (full ? "ok " : partial ? "points " + e.score + " " : "wrong answer ") + e.message + "\n";
-  if (where == Result::kXml)
-    text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"") +
-           (full ? "accepted\"" : partial ? "points\" points=\"" + e.score + "\"" : "wrong-answer\"") + ">" +
-           e.message + "</result>\n";
-  EXPECT_EQ(where == Result::kStderr ? o.err : o.verdict, text) << what;
+  // The points, where there are any, stand before the message in every form.
+  const std::string shown = where == Result::kStderr ? o.err : o.verdict;
+  const std::string lead = where == Result::kXml ? std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"") +
+                                                       (full ? "accepted\">" : partial ? "points\" points = \"" : "wrong-answer\">")
+                           : where == Result::kStderr ? (full ? "ok " : partial ? "points " : "wrong answer ")
+                                                      : "";
+  ASSERT_EQ(shown.substr(0, lead.size()), lead) << what << ": " << shown;
+  std::string rest = shown.substr(lead.size());
+  if (partial) {
+    const std::string points = rest.substr(0, rest.find_first_of(" \""));
+    expectPoints(points, e, what);
+    rest = rest.substr(points.size());
+    if (where == Result::kXml) {
+      ASSERT_EQ(rest.substr(0, 3 + points.size()), "\">" + points + " ") << what;
+      rest = rest.substr(2);
+    }
+    rest = rest.substr(rest.find(' ') + 1);
+  }
+  const std::string tail = where == Result::kXml ? "</result>\n" : where == Result::kStderr ? "\n" : "";
+  EXPECT_EQ(rest, e.message + tail) << what;
   if (where != Result::kStderr) {
-    EXPECT_EQ(o.err, "") << what;
+    EXPECT_EQ(o.err, "\nSee file to check exit message\n") << what;
   }
 }
 
@@ -205,6 +230,17 @@ TEST_P(FrontEnds, OneFileSourcesAgree) {
   checkKattis(KATTIS_SINGLE, f, e, answer, explained(f), kKattisModes[1], "checker-kattis_single");
   checkCms(CMS_SINGLE, f, e, answer, "checker-cms_single");
   checkTestlib(TESTLIB_SINGLE, f, e, answer, Result::kXml, "checker-testlib_single");
+}
+
+// The Windows builds, under wine, in every form they have on Linux.
+TEST_P(FrontEnds, WindowsBuildsAgree) {
+  if (std::string(KATTIS_WINDOWS).empty()) GTEST_SKIP() << "MinGW-w64 or wine is missing";
+  const Fixture& f = GetParam();
+  const Expected e = expected(f);
+  const std::string answer = f.dir + "/answer", told = explained(f);
+  for (const KattisMode& mode : kKattisModes) checkKattis(KATTIS_WINDOWS, f, e, answer, told, mode, std::string("windows, ") + mode.name);
+  checkCms(CMS_WINDOWS, f, e, answer, "windows");
+  for (Result where : {Result::kStderr, Result::kFile, Result::kXml}) checkTestlib(TESTLIB_WINDOWS, f, e, answer, where, "windows");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrontEnds, testing::ValuesIn(fixtures()),
@@ -263,17 +299,81 @@ TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
   const std::string missing = scratch("anchor", "") + "-missing", result = scratch("result", "");
   Outcome o = runProgram(CHECKER_TESTLIB, {missing, out, ans}, result);
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "fail cannot read the input file " + missing + " as a regular file\n");
+  EXPECT_EQ(o.err, "FAIL cannot read the input file " + missing + " as a regular file\n");
   o = runProgram(CHECKER_TESTLIB, {in, out, missing, result, "-appes"}, result);
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.verdict, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome=\"fail\">cannot read the "
+  EXPECT_EQ(o.verdict, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"fail\">cannot read the "
                        "answer file " + missing + " as a regular file</result>\n");
   o = runProgram(CHECKER_TESTLIB, {in, out, ans, missing + "/result", "-appes"}, result);
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "fail cannot write the result file " + missing + "/result\n");
-  o = runProgram(CHECKER_TESTLIB, {in, out}, result);
-  EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err.rfind("fail usage: ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err, "FAIL cannot write the result file " + missing + "/result\n");
+  for (const auto& args : {std::vector<std::string>{in, out}, {in, out, ans, result, "-xml"}}) {
+    o = runProgram(CHECKER_TESTLIB, args, result);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err.rfind("FAIL usage: ", 0), 0u) << o.err;
+  }
+}
+
+// The contestant's output as judges hand it over: a file the front end's user may not open by
+// name, given as standard input (DOMjudge's validator runs as a user of its own), and a pipe that
+// nobody writes, which must read as empty instead of blocking the judge.
+TEST(ContestantOutput, HandedOverAsStandardInputItIsReadThroughTheDescriptor) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a file over to another user";
+  // Beside the scratch folder, which only its owner may enter.
+  char made[] = "/tmp/checker-handed-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string dir = made;
+  fs::permissions(dir, fs::perms::all);
+  const std::string in = dir + "/in", ans = dir + "/ans", out = dir + "/out", feedback = dir + "/feedback";
+  std::ofstream(in) << kInput;
+  std::ofstream(ans) << "1\n";
+  std::ofstream(out) << validRun();
+  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(feedback);
+  fs::permissions(feedback, fs::perms::all);
+  Outcome o = spawnProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", CHECKER_KATTIS, in, ans, feedback}, out);
+  EXPECT_EQ(o.status, 42) << o.err;
+  EXPECT_EQ(slurp(feedback + "/teammessage.txt"), "Correct\n");
+  fs::remove_all(dir);
+}
+
+TEST(ContestantOutput, APipeThatNobodyWritesReadsAsEmpty) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n");
+  const std::string pipe = freshFolder("pipes") + "/output";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A front end that blocks is stopped after a while and fails the test instead of hanging it.
+  Outcome o = spawnProgram("/usr/bin/timeout", {"20", CHECKER_CMS, in, ans, pipe});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+  o = spawnProgram("/usr/bin/timeout", {"20", CHECKER_TESTLIB, in, pipe, ans});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "wrong answer Invalid signature\n");
+}
+
+// What was left in the judge's folder is replaced, never written through: a link to another file,
+// a pipe that nobody reads, a score file of an earlier run that this run does not earn.
+TEST(JudgesFolder, LeftoversAreReplacedNotWrittenThrough) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n");
+  const std::string rejected = scratch("out", sig() + "\n1 1\n3\n1 1 1\n" + sig() + "\n");
+  const std::string dir = freshFolder("feedback"), victim = scratch("victim", "precious\n");
+  fs::create_symlink(victim, dir + "/judgemessage.txt");
+  ASSERT_EQ(mkfifo((dir + "/teammessage.txt").c_str(), 0600), 0);
+  std::ofstream(dir + "/score.txt") << "10.000000\n";
+  std::ofstream(dir + "/score_multiplier.txt") << "1.0000000\n";
+  Outcome o = spawnProgram("/usr/bin/timeout", {"20", CHECKER_KATTIS, in, ans, dir, "score"}, rejected);
+  EXPECT_EQ(o.status, 43);
+  EXPECT_EQ(slurp(victim), "precious\n");
+  EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Wrong answer\n");
+  EXPECT_EQ(filesIn(dir), (std::set<std::string>{"judgemessage.txt", "teammessage.txt"}));
+  for (const char* name : {"judgemessage.txt", "teammessage.txt"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + name))) << name;
+
+  const std::string result = dir + "/result.xml";
+  fs::create_symlink(victim, result);
+  o = spawnProgram(CHECKER_TESTLIB, {in, rejected, ans, result, "-appes"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(slurp(victim), "precious\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(result)));
 }
 
 // A reference output is read through a fixed buffer: a huge one costs no memory.

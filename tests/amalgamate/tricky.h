@@ -3,5 +3,8 @@
 // ${NOT_A_VARIABLE} @NOT_A_VARIABLE@ "quotes" and text beyond ASCII: n ≤ 204, «ü», 木.
 #pragma once
 #include <vector>
+#ifdef TRICKY_ELSEWHERE
+#include <tricky_platform.h>
+#endif
 
 inline int tricky(const std::vector<int>& v) { return v.empty() ? 0 : v[0]; }  // a[i] ; \n
