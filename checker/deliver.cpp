@@ -117,8 +117,8 @@ bool deliver(const char* path, const char* text, std::size_t len, AtPipe pipe) {
     // Opening blocks until the judge reads, as it always has.
     int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) return intoPipe(fd, text, len);
-    // Whatever took the pipe's place between the look and the open is not written into; the path
-    // is then delivered to as any other.
+    // Whatever took the pipe's place between the look and the open is not written through an open
+    // made for a pipe: the path is delivered to as any other.
     if (fd >= 0) close(fd);
   }
   return replaceFile(path, text, len);
