@@ -4,10 +4,12 @@
 #include <cstdio>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,9 @@ bool deliver(const char* path, const char* text, std::size_t len, AtPipe) {
 #else
 // The file sits in a folder that other programs on the judging machine may write, possibly
 // before the checker runs, so nothing found at the path is trusted: a link is never followed, and a
-// reader polling the path sees either what was there before or the whole new verdict. The standard
-// streams cannot open a file without following links, hence the system calls.
+// reader polling the path sees either what was there before or the whole new verdict whenever the
+// path can be replaced. The standard streams cannot open a file without following links, hence the
+// system calls.
 namespace {
 bool writeAll(int fd, const char* p, std::size_t len) {
   while (len > 0) {
@@ -40,24 +43,54 @@ bool writeAll(int fd, const char* p, std::size_t len) {
 }
 
 // A named pipe is how some judging systems take the verdict; replacing it would leave them waiting.
-// Opening blocks until the judge reads, as it always has.
-bool intoPipe(const char* path, const char* text, std::size_t len) {
-  int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  // Whatever took the pipe's place between the look and the open is not written into.
-  bool ok = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && writeAll(fd, text, len);
+// A judge that closes its end before reading gets no verdict, but must not kill the checker, which
+// exits 0 whatever happens: the write fails with EPIPE instead of raising SIGPIPE.
+bool intoPipe(int fd, const char* text, std::size_t len) {
+  struct sigaction ignore {}, was {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &was);
+  bool ok = writeAll(fd, text, len);
+  sigaction(SIGPIPE, &was, nullptr);
   return close(fd) == 0 && ok;
 }
 
+// For a path that cannot be replaced: a stale verdict in a sticky folder that another user owns, a
+// folder this run may not write, a file mounted on its own into a read-only tree, a path too long
+// for a temporary name beside it. Left alone, what it holds would pass for this run's verdict. The
+// write cannot be atomic: a reader meanwhile may see an empty file or the start of the verdict.
+bool inPlace(const char* path, const char* text, std::size_t len) {
+  // Without O_NONBLOCK a pipe planted at the path would hold the run until someone read it.
+  int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  // A file with a second name is some other file too, which this run has no business writing.
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && ftruncate(fd, 0) == 0;
+  if (ok && !writeAll(fd, text, len)) {
+    // The start of a verdict could read as another score; an empty file reads as none.
+    ok = false;
+    while (ftruncate(fd, 0) != 0 && errno == EINTR) {
+    }
+  }
+  return close(fd) == 0 && ok;
+}
+
+// The longest file name that common file systems take; the temporary name gives up the end of a
+// long base name to stay within it, and where even that is too long the write in place is left.
+constexpr int kNameMax = 255;
+
 // Writes the verdict to a fresh file beside the path and renames it over whatever is there: a
-// link, a stale verdict, a file this run may not write. When nothing can be put there, whatever
-// stale verdict can be removed is removed, so that it is not taken for this run's.
+// link, a stale verdict, a file this run may not write. When that fails, the file at the path is
+// written in place if this run may; when nothing can be put there, whatever stale verdict can be
+// removed is removed, so that it is not taken for this run's.
 bool replaceFile(const char* path, const char* text, std::size_t len) {
-  char tmp[4096];
+  // A temporary path that does not fit could not be opened anyway.
+  char tmp[PATH_MAX];
   const char* slash = std::strrchr(path, '/');
+  const char* base = slash == nullptr ? path : slash + 1;
   int dirLen = slash == nullptr ? 0 : static_cast<int>(slash - path) + 1;
-  int made = std::snprintf(tmp, sizeof tmp, "%.*s.%s.XXXXXX", dirLen, path, slash == nullptr ? path : slash + 1);
+  const int keep = kNameMax - 8;  // the leading '.' and ".XXXXXX"
+  int made = std::snprintf(tmp, sizeof tmp, "%.*s.%.*s.XXXXXX", dirLen, path, keep, base);
   int fd = made > 0 && static_cast<std::size_t>(made) < sizeof tmp ? mkstemp(tmp) : -1;
   if (fd >= 0) {
     // mkstemp makes a file only its owner may read; the judge may run as another user.
@@ -71,6 +104,7 @@ bool replaceFile(const char* path, const char* text, std::size_t len) {
       return true;
     unlink(tmp);
   }
+  if (inPlace(path, text, len)) return true;
   struct stat st;
   if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path);
   return false;
@@ -79,7 +113,14 @@ bool replaceFile(const char* path, const char* text, std::size_t len) {
 
 bool deliver(const char* path, const char* text, std::size_t len, AtPipe pipe) {
   struct stat st;
-  if (pipe == AtPipe::write && lstat(path, &st) == 0 && S_ISFIFO(st.st_mode)) return intoPipe(path, text, len);
+  if (pipe == AtPipe::write && lstat(path, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Opening blocks until the judge reads, as it always has.
+    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) return intoPipe(fd, text, len);
+    // Whatever took the pipe's place between the look and the open is not written through an open
+    // made for a pipe: the path is delivered to as any other.
+    if (fd >= 0) close(fd);
+  }
   return replaceFile(path, text, len);
 }
 #endif
