@@ -1,10 +1,13 @@
-// mkpackages: writes a ready problem package per judging system from the shipped example and
-// generated test data: kattis/ (the Kattis problem package format, legacy version), cms/ (a CMS task
-// folder) and testlib/ (a Polygon-style folder for judges that run testlib checkers). The same
-// sources always give the same files.
-//   mkpackages --example DIR --validate FILE --kattis FILE --cms FILE --testlib FILE OUT
+// mkpackages: writes a ready problem package per judging system from the shipped example, generated
+// test data and the texts built in from this folder: kattis/ (the Kattis problem package format,
+// legacy version, for Kattis, problemtools and DOMjudge), kattis.zip (the same for DOMjudge's
+// upload), cms/ (a CMS task folder in the Italian YAML layout) and polygon/ (a Polygon package).
+// The same sources always give the same files.
+//   mkpackages --example DIR --signature TOKEN --validate FILE --kattis FILE --cms FILE
+//              --cms-checker EXE --testlib FILE --statement-pdf FILE OUT
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "gen/gen.h"
+#include "packages/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -23,13 +27,17 @@ namespace {
 // find the output they print.
 struct Test {
   std::string name;
-  int subtask;
-  bool sample;
+  int subtask;  // 0: the sample, which weighs nothing
   std::string input, output, answer;  // output: a reference output, whose pen counts are the answer
 };
 
-// The generated test files: a few per subtask, small enough for the submissions to carry all their
-// outputs, with the node and pen counts at the tables' limits among them.
+// The limits every package states: CPU seconds and MiB of memory per test file.
+constexpr int kSeconds = 2, kMemoryMiB = 256;
+
+// The generated test cases: a few per subtask, small enough for the submissions to carry all their
+// outputs, with the node and pen counts at the tables' limits among them. A subtask's test cases
+// are one file: the checker scores a file by its lowest test case, which is a subtask's rule, and
+// DOMjudge leaves a rejected file out of a group's lowest score.
 struct Planned {
   int subtask, n, k, m, T;
 };
@@ -38,6 +46,7 @@ const Planned kPlans[] = {
     {3, 15, 3, 30, 3},  {3, 120, 5, 100, 2}, {4, 30, 2, 60, 3},  {4, 204, 404, 60, 1},
     {5, 1, 0, 0, 2},    {5, 40, 4, 80, 2},
 };
+constexpr int kSubtasks = 5;
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -52,32 +61,93 @@ void write(const fs::path& p, const std::string& text) {
   if (!f) throw std::runtime_error("cannot write " + p.string());
 }
 
-std::vector<Test> tests(const fs::path& example) {
-  std::vector<Test> all;
-  // The shipped example is the sample, its first token renamed after its file.
-  std::string in = slurp(example / "input");
-  all.push_back({"worked", 1, true, "worked" + in.substr(in.find('\n')), slurp(example / "output"), slurp(example / "answer")});
-  std::map<int, int> count;
-  for (const Planned& p : kPlans) {
-    GenPlan g;
-    g.subtask = p.subtask;
-    g.n = p.n;
-    g.k = p.k;
-    g.m = p.m;
-    g.T = p.T;
-    g.seed = static_cast<std::uint64_t>(all.size());
-    g.canonical = true;
-    g.token = "subtask" + std::to_string(p.subtask) + "-" + std::to_string(++count[p.subtask]);
-    Triple t = generate(g);
-    all.push_back({g.token, p.subtask, false, t.input, t.output, t.answer});
-  }
-  return all;
-}
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> all;
   std::istringstream s(text);
   for (std::string l; std::getline(s, l);) all.push_back(l);
+  return all;
+}
+
+// text with every {word} of `with` replaced by its value.
+std::string fill(std::string text, const std::map<std::string, std::string>& with) {
+  for (const auto& [word, value] : with) {
+    const std::string key = "{" + word + "}";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+      text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+// The subtasks' points from the table in `points`; subtask 4's are fixed by its scoring.
+std::vector<int> subtaskPoints() {
+  std::vector<int> points(kSubtasks + 1, -1);
+  for (const std::string& line : lines(kPoints)) {
+    int subtask = 0, p = -1;
+    if (line[0] != '#' && std::sscanf(line.c_str(), "%d %d", &subtask, &p) == 2 && subtask >= 1 && subtask <= kSubtasks)
+      points[static_cast<std::size_t>(subtask)] = p;
+  }
+  for (int subtask = 1; subtask <= kSubtasks; subtask++)
+    if (points[static_cast<std::size_t>(subtask)] < 0)
+      throw std::runtime_error("packages/points gives subtask " + std::to_string(subtask) + " no points");
+  if (points[4] != 37) throw std::runtime_error("packages/points: subtask 4 is worth 37 points, 4 for the pens and 33 for the steps");
+  points[0] = 0;
+  return points;
+}
+
+// An output in the canonical layout, the signature alone on its first and last lines, with
+// `signature` there instead.
+std::string resigned(const std::string& output, const std::string& signature) {
+  const std::size_t first = output.find('\n'), last = output.rfind('\n', output.size() - 2);
+  return signature + output.substr(first, last + 1 - first) + signature + "\n";
+}
+
+// The test cases of several canonical runs of one subtask as one run named `name`.
+Test joined(const std::string& name, int subtask, const std::vector<Triple>& runs) {
+  Test t{name, subtask, "", "", ""};
+  std::string cases, steps;
+  int T = 0;
+  for (const Triple& r : runs) {
+    const std::vector<std::string> head = lines(r.input);
+    int part = 0;
+    std::sscanf(head[1].c_str(), "%*d %d", &part);
+    T += part;
+    const std::size_t body = r.input.find('\n', r.input.find('\n') + 1) + 1;
+    cases += r.input.substr(body);
+    const std::size_t from = r.output.find('\n') + 1, to = r.output.rfind('\n', r.output.size() - 2) + 1;
+    steps += r.output.substr(from, to - from);
+    t.answer += r.answer;
+  }
+  t.input = name + "\n" + std::to_string(subtask) + " " + std::to_string(T) + "\n" + cases;
+  const std::string sig = lines(runs[0].output)[0];
+  t.output = sig + "\n" + steps + sig + "\n";
+  return t;
+}
+
+std::vector<Test> tests(const fs::path& example, const std::string& signature) {
+  std::vector<Test> all;
+  // The shipped example is the sample, its first token renamed after its file.
+  std::string in = slurp(example / "input");
+  all.push_back({"worked", 0, "worked" + in.substr(in.find('\n')), slurp(example / "output"), slurp(example / "answer")});
+  std::uint64_t seed = 1;
+  for (int subtask = 1; subtask <= kSubtasks; subtask++) {
+    const std::string name = "subtask" + std::to_string(subtask);
+    std::vector<Triple> runs;
+    for (const Planned& p : kPlans) {
+      if (p.subtask != subtask) continue;
+      GenPlan g;
+      g.subtask = p.subtask;
+      g.n = p.n;
+      g.k = p.k;
+      g.m = p.m;
+      g.T = p.T;
+      g.seed = seed++;
+      g.canonical = true;
+      g.token = name;
+      runs.push_back(generate(g));
+    }
+    all.push_back(joined(name, subtask, runs));
+  }
+  for (Test& t : all) t.output = resigned(t.output, signature);
   return all;
 }
 
@@ -115,81 +185,129 @@ std::string rejected(const Test& t, std::size_t index) {
 // A program that prints, for the test file its input names, the output stored for it.
 std::string submission(const std::string& about, const std::vector<Test>& all,
                        std::string (*outputOf)(const Test&, std::size_t)) {
-  std::string s =
-      "// Demonstration submission: prints the output stored for the test file that its input names\n"
-      "// (the input's first token).\n// " + about + "\n"
-      "#include <iostream>\n#include <string>\n\n"
-      "struct Stored {\n  const char* name;\n  const char* output;\n};\n\n"
-      "const Stored kStored[] = {\n";
+  std::string stored;
   for (std::size_t i = 0; i < all.size(); i++)
-    s += "    {\"" + all[i].name + "\", R\"out(" + outputOf(all[i], i) + ")out\"},\n";
-  s += "};\n\n"
-       "int main() {\n  std::string name;\n  std::cin >> name;\n"
-       "  for (const Stored& s : kStored)\n    if (name == s.name) std::cout << s.output;\n  return 0;\n}\n";
-  return s;
+    stored += "    {\"" + all[i].name + "\", R\"out(" + outputOf(all[i], i) + ")out\"},\n";
+  return fill(kSubmission, {{"about", about}, {"stored", stored}});
 }
 
-// The statement, for the package to be complete; the checker's rules in brief.
-const char kStatement[] = R"tex(\problemname{Pen moves}
+// The statement's HTML body in TeX, for the Kattis format's statement: its few tags and entities
+// spelt as TeX spells them.
+std::string statementTex() {
+  const std::string html = kStatementHtml;
+  const std::size_t from = html.find("<body>") + 6;
+  std::string tex = html.substr(from, html.find("</body>") - from);
+  const std::pair<const char*, const char*> spelt[] = {
+      {"%", "\\%"},          {"<h1>", "\\problemname{"}, {"</h1>", "}"},      {"<h2>", "\\section*{"},
+      {"</h2>", "}"},        {"<p>", ""},                {"</p>", ""},        {"<var>", "\\("},
+      {"</var>", "\\)"},     {"&hellip;", "\\ldots"},    {"&le;", "\\(\\le\\)"}, {"&minus;", "\\(-\\)"}};
+  for (const auto& [from, to] : spelt)
+    for (std::size_t at = tex.find(from); at != std::string::npos; at = tex.find(from, at + std::string(to).size()))
+      tex.replace(at, std::string(from).size(), to);
+  return tex.substr(tex.find_first_not_of('\n'));
+}
 
-Turn a tree on the nodes $1, \ldots, n$ into a given target tree by moving pens. Every pen has a
-drawing end and an erasing end, both starting on one node. A step moves one pen: its drawing end
-moves to a new node and draws the edge between its old and new node, which must not exist yet; its
-erasing end moves to a new node and erases the edge between its old and new node, which must exist.
-When the pair to draw and the pair to erase are the same, only the ends move. After every step the
-graph must still be a tree; after the last step it should be the target tree.
+// A Zip archive of the files under dir, stored uncompressed, with a link's target file in its
+// place: DOMjudge imports only zip files and would turn a kept link into the text of its target's
+// path. Fixed times, so that the same files give the same archive.
+std::string zipOf(const fs::path& dir) {
+  std::uint32_t table[256];
+  for (std::uint32_t n = 0; n < 256; n++) {
+    std::uint32_t c = n;
+    for (int b = 0; b < 8; b++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (fs::is_regular_file(e.path())) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  auto le = [](std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  constexpr std::uint32_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
+  std::string zip, central;
+  for (const fs::path& f : files) {
+    const std::string name = fs::relative(f, dir).generic_string(), data = slurp(f);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    const auto size = static_cast<std::uint32_t>(data.size()), offset = static_cast<std::uint32_t>(zip.size());
+    const auto nameSize = static_cast<std::uint32_t>(name.size());
+    le(zip, 0x04034b50, 4), le(zip, 20, 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, kDosDate, 2);
+    le(zip, crc, 4), le(zip, size, 4), le(zip, size, 4), le(zip, nameSize, 2), le(zip, 0, 2);
+    zip += name + data;
+    le(central, 0x02014b50, 4), le(central, 0x0314, 2), le(central, 20, 2), le(central, 0, 2), le(central, 0, 2);
+    le(central, 0, 2), le(central, kDosDate, 2), le(central, crc, 4), le(central, size, 4), le(central, size, 4);
+    le(central, nameSize, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2);
+    le(central, 0100644u << 16, 4), le(central, offset, 4);
+    central += name;
+  }
+  const auto count = static_cast<std::uint32_t>(files.size());
+  const auto at = static_cast<std::uint32_t>(zip.size()), length = static_cast<std::uint32_t>(central.size());
+  zip += central;
+  le(zip, 0x06054b50, 4), le(zip, 0, 2), le(zip, 0, 2), le(zip, count, 2), le(zip, count, 2);
+  le(zip, length, 4), le(zip, at, 4), le(zip, 0, 2);
+  return zip;
+}
 
-\section*{Input}
-A token, then the subtask and the number of test cases $T$; per test case the node count $n$
-($1 \le n \le 204$), the $n-1$ edges of the initial tree and the $n-1$ edges of the target tree,
-one pair $u$ $v$ per line.
+// What every package is written from.
+struct Sources {
+  std::vector<Test> all;
+  std::vector<int> points;
+  std::string pdf;
+};
 
-\section*{Output}
-The task's signature token; per test case the pen count $k$ ($0 \le k \le 404$) and the step count
-$m$, the $k$ start nodes, and $m$ steps $i$ $x$ $y$: pen $i$'s drawing end moves to $x$, its erasing
-end to $y$; then the signature token again.
-
-\section*{Scoring}
-Under subtask 3 every pen beyond the reference count multiplies the score by $0.97$. Subtask 4
-requires the reference pen count, and every started block of 2000 steps beyond 10000 costs 1\% of
-33 of its 37 points. A test file scores the lowest factor of its test cases, out of 10.
-)tex";
-
-void kattis(const fs::path& dir, const std::vector<Test>& all, const std::string& validate, const std::string& checker) {
-  write(dir / "problem_statement" / "problem.en.tex", kStatement);
-  write(dir / "problem.yaml",
-        "name: Pen moves\n"
-        "type: scoring\n"
-        "# The output validator writes each test file's score, out of 10, to score.txt.\n"
-        "validation: custom score\n"
-        "validator_flags: score\n");
-  for (const Test& t : all) {
-    const fs::path group = dir / "data" / (t.sample ? "sample" : "secret");
+void kattis(const fs::path& dir, const Sources& s, const std::string& validate, const std::string& checker) {
+  const std::string total = std::to_string(s.points[1] + s.points[2] + s.points[3] + s.points[4] + s.points[5]);
+  write(dir / "problem.yaml", fill(kKattisProblem, {{"memory", std::to_string(kMemoryMiB)}}));
+  // DOMjudge's time limit; the format's own comes from the submissions' times.
+  write(dir / ".timelimit", std::to_string(kSeconds) + "\n");
+  write(dir / "problem_statement" / "problem.en.tex", statementTex());
+  // DOMjudge shows a statement in PDF, HTML or text only.
+  write(dir / "problem_statement" / "problem.pdf", s.pdf);
+  write(dir / "data" / "testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
+  write(dir / "data" / "sample" / "testdata.yaml", kKattisSample);
+  write(dir / "data" / "secret" / "testdata.yaml", fill(kKattisSecret, {{"total", total}}));
+  for (const Test& t : s.all) {
+    const fs::path group = dir / "data" / (t.subtask == 0 ? fs::path("sample") : fs::path("secret") / t.name);
     write(group / (t.name + ".in"), t.input);
     write(group / (t.name + ".ans"), t.output);
-    if (t.sample) {
-      // The samples count among the secret data too, as links that reuse their results.
-      fs::create_directories(dir / "data" / "secret");
-      for (const char* ext : {".in", ".ans"}) fs::create_symlink("../sample/" + t.name + ext, dir / "data" / "secret" / (t.name + ext));
-    }
+    if (t.subtask > 0)
+      write(group / "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
+                                                          {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
   }
-  const std::string range = "range: 0 " + std::to_string(10 * all.size()) + "\n";
-  write(dir / "data" / "testdata.yaml",
-        "# The problem's score is the secret group's, which holds the samples too; every test file\n"
-        "# scores up to 10.\n"
-        "on_reject: continue\n"
-        "grader_flags: ignore_sample\n" + range);
-  write(dir / "data" / "sample" / "testdata.yaml", "grader_flags: sum\n");
-  write(dir / "data" / "secret" / "testdata.yaml", "grader_flags: sum\n" + range);
   write(dir / "input_validators" / "validate.cpp", validate);
   write(dir / "output_validators" / "checker-kattis.cpp", checker);
   write(dir / "submissions" / "accepted" / "accepted.cpp",
-        submission("Each is the reference output: full score.", all, [](const Test& t, std::size_t) { return t.output; }));
+        submission("Each is the reference output: full score.", s.all, [](const Test& t, std::size_t) { return t.output; }));
   write(dir / "submissions" / "partially_accepted" / "partially_accepted.cpp",
-        submission("Under subtask 3 each uses one pen more than the reference: 9.7 of 10 there.", all,
+        submission("Under subtask 3 each uses one pen more than the reference: 0.97 of its points.", s.all,
                    [](const Test& t, std::size_t) { return t.subtask == 3 ? withIdlePen(t.output) : t.output; }));
   write(dir / "submissions" / "wrong_answer" / "wrong_answer.cpp",
-        submission("Each gives up (the counts -2) or stops before its closing signature.", all, rejected));
+        submission("Each gives up (the counts -2) or stops before its closing signature.", s.all, rejected));
+}
+
+// The groups as CMS's GroupMin takes them: [points, files] per group, the sample's first.
+std::string cmsGroups(const Sources& s) {
+  std::string groups = "[";
+  for (const Test& t : s.all)
+    groups += std::string(groups.size() > 1 ? ", " : "") + "[" + std::to_string(s.points[static_cast<std::size_t>(t.subtask)]) + ", 1]";
+  return groups + "]";
+}
+
+void cms(const fs::path& dir, const Sources& s, const std::string& source, const fs::path& checker) {
+  write(dir / "task.yaml", fill(kCmsTask, {{"seconds", std::to_string(kSeconds)}, {"memory", std::to_string(kMemoryMiB)},
+                                           {"files", std::to_string(s.all.size())}, {"groups", cmsGroups(s)}}));
+  for (std::size_t i = 0; i < s.all.size(); i++) {
+    write(dir / "input" / ("input" + std::to_string(i) + ".txt"), s.all[i].input);
+    write(dir / "output" / ("output" + std::to_string(i) + ".txt"), s.all[i].answer);
+  }
+  write(dir / "statement" / "statement.pdf", s.pdf);
+  write(dir / "check" / "checker.cpp", source);
+  fs::copy_file(checker, dir / "check" / "checker");
+  fs::permissions(dir / "check" / "checker", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
+  write(dir / "README.md", kCmsReadme);
 }
 
 // A file name's number, two digits at least.
@@ -198,40 +316,24 @@ std::string numbered(std::size_t i) {
   return n.size() < 2 ? "0" + n : n;
 }
 
-void cms(const fs::path& dir, const std::vector<Test>& all, const std::string& checker) {
-  write(dir / "task.yaml",
-        "name: pens\n"
-        "title: Pen moves\n"
-        "n_input: " + std::to_string(all.size()) + "\n"
-        "infile: \"\"\n"
-        "outfile: \"\"\n"
-        "public_testcases: 0\n");
-  for (std::size_t i = 0; i < all.size(); i++) {
-    write(dir / "input" / ("input" + std::to_string(i) + ".txt"), all[i].input);
-    write(dir / "output" / ("output" + std::to_string(i) + ".txt"), all[i].answer);
+void polygon(const fs::path& dir, const Sources& s, const std::string& checker) {
+  std::string tests, groups;
+  for (std::size_t i = 0; i < s.all.size(); i++) {
+    const Test& t = s.all[i];
+    const std::string group = std::to_string(t.subtask), points = std::to_string(s.points[static_cast<std::size_t>(t.subtask)]);
+    write(dir / "tests" / numbered(i + 1), t.input);
+    write(dir / "tests" / (numbered(i + 1) + ".a"), t.answer);
+    tests += "                <test method=\"manual\" group=\"" + group + "\"" + (t.subtask == 0 ? " sample=\"true\"" : "") + "/>\n";
+    groups += "                <group name=\"" + group + "\" points=\"" + points + "\" points-policy=\"" +
+              (t.subtask == 0 ? "each-test" : "complete-group") + "\" feedback-policy=\"complete\"/>\n";
   }
-  write(dir / "check" / "checker.cpp", checker);
-  write(dir / "README.md",
-        "A CMS task folder (the Italian YAML layout): input/inputN.txt and output/outputN.txt, the\n"
-        "reference pen counts, are the test cases; input0.txt is the public example. Compile the\n"
-        "checker before importing the task:\n\n"
-        "    g++ -std=c++17 -O2 -static check/checker.cpp -o check/checker\n\n"
-        "It is called as `checker INPUT ANSWER OUTPUT` and prints the score ratio on standard output\n"
-        "and the verdict message on standard error. The import also wants the statement, as\n"
-        "statement/statement.pdf, which this folder does not hold.\n");
-}
-
-void testlib(const fs::path& dir, const std::vector<Test>& all, const std::string& checker) {
+  write(dir / "problem.xml", fill(kPolygonProblem, {{"milliseconds", std::to_string(kSeconds * 1000)},
+                                                    {"bytes", std::to_string(kMemoryMiB * 1024 * 1024)},
+                                                    {"files", std::to_string(s.all.size())}, {"tests", tests}, {"groups", groups}}));
+  write(dir / "files" / "cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}}));
+  write(dir / "statements" / ".pdf" / "english" / "problem.pdf", s.pdf);
   write(dir / "check.cpp", checker);
-  for (std::size_t i = 0; i < all.size(); i++) {
-    write(dir / "tests" / numbered(i + 1), all[i].input);
-    write(dir / "tests" / (numbered(i + 1) + ".a"), all[i].answer);
-  }
-  write(dir / "README.md",
-        "A Polygon-style folder: tests/NN is a test's input and tests/NN.a its answer, the reference\n"
-        "pen counts; test 01 is the example. check.cpp is the checker, one file on the standard\n"
-        "library (g++ -std=c++17 -O2 check.cpp -o check), called as\n"
-        "`check INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]` like a testlib checker.\n");
+  write(dir / "README.md", kPolygonReadme);
 }
 }  // namespace
 
@@ -245,17 +347,20 @@ int main(int argc, char** argv) {
     else
       out = a;
   }
-  for (const char* need : {"example", "validate", "kattis", "cms", "testlib"})
+  for (const char* need : {"example", "signature", "validate", "kattis", "cms", "cms-checker", "testlib", "statement-pdf"})
     if (opt.count(need) == 0 || out.empty()) {
-      std::cerr << "usage: mkpackages --example DIR --validate FILE --kattis FILE --cms FILE --testlib FILE OUT\n";
+      std::cerr << "usage: mkpackages --example DIR --signature TOKEN --validate FILE --kattis FILE --cms FILE\n"
+                   "                  --cms-checker EXE --testlib FILE --statement-pdf FILE OUT\n";
       return 2;
     }
   try {
-    const std::vector<Test> all = tests(opt["example"]);
-    for (const char* p : {"kattis", "cms", "testlib"}) fs::remove_all(fs::path(out) / p);
-    kattis(fs::path(out) / "kattis", all, slurp(opt["validate"]), slurp(opt["kattis"]));
-    cms(fs::path(out) / "cms", all, slurp(opt["cms"]));
-    testlib(fs::path(out) / "testlib", all, slurp(opt["testlib"]));
+    const Sources s{tests(opt["example"], opt["signature"]), subtaskPoints(), slurp(opt["statement-pdf"])};
+    const fs::path root(out);
+    for (const char* p : {"kattis", "kattis.zip", "cms", "polygon"}) fs::remove_all(root / p);
+    kattis(root / "kattis", s, slurp(opt["validate"]), slurp(opt["kattis"]));
+    write(root / "kattis.zip", zipOf(root / "kattis"));
+    cms(root / "cms", s, slurp(opt["cms"]), opt["cms-checker"]);
+    polygon(root / "polygon", s, slurp(opt["testlib"]));
   } catch (const std::exception& e) {
     std::cerr << "mkpackages: " << e.what() << "\n";
     return 1;

@@ -92,11 +92,14 @@ struct KattisMode {
   std::vector<std::string> args;
   bool slash;
   std::string scoreFile;  // empty for pass-fail
+  double outOf;           // what a full score.txt holds
 };
 const KattisMode kKattisModes[] = {
-    {"pass-fail", {"case_sensitive", "space_change_sensitive"}, false, ""},
-    {"score_multiplier", {"score_multiplier"}, true, "score_multiplier.txt"},
-    {"score", {"float_tolerance", "1e-6", "score"}, false, "score.txt"},
+    {"pass-fail", {"case_sensitive", "space_change_sensitive"}, false, "", 0},
+    {"score_multiplier", {"score_multiplier"}, true, "score_multiplier.txt", 0},
+    {"score", {"float_tolerance", "1e-6", "score"}, false, "score.txt", 10},
+    // A test group's points, after the problem's own flags, as problemtools joins them.
+    {"points", {"score", "points", "37"}, false, "score.txt", 37},
 };
 
 // `told` is explain's report on the same files, which the judge message must equal; empty where the
@@ -122,8 +125,10 @@ void checkKattis(const std::string& exe, const Fixture& f, const Expected& e, co
   if (pass && !mode.scoreFile.empty()) {
     files.insert(mode.scoreFile);
     std::string written = slurp(dir + "/" + mode.scoreFile);
-    if (mode.scoreFile == "score.txt") {
+    if (mode.outOf == 10) {
       EXPECT_EQ(written, e.score + "\n") << what;
+    } else if (mode.outOf > 0) {
+      EXPECT_NEAR(std::atof(written.c_str()), std::atof(e.score.c_str()) / 10 * mode.outOf, 1e-6) << what;
     } else {
       EXPECT_EQ(written.back(), '\n') << what;
       expectRatio(written.substr(0, written.size() - 1), e, what);
