@@ -6,6 +6,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+// MinGW-w64 has it; MSVC names only the bits.
+#ifndef S_ISREG
+#define S_ISREG(mode) (((mode) & _S_IFMT) == _S_IFREG)
+#endif
 #else
 #include <unistd.h>
 #endif
