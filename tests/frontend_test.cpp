@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -293,6 +294,29 @@ TEST(KattisAnswerForms, HugeReferenceOutputKeepsMemoryBounded) {
   std::printf("80 MiB reference output: peak %ld KiB\n", o.peakKiB);
   EXPECT_EQ(o.status, 43);
   EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Partially correct\n");
+  EXPECT_LT(o.peakKiB, 64 * 1024);
+}
+// A test case of one node costs the output six bytes, so a file can declare millions: the judge
+// message lists the first rows and counts the rest, in memory that does not grow with them.
+TEST(KattisManyTestCases, MessageAndMemoryStayBounded) {
+  const long long cases = 1000000;
+  // Written in chunks: the spawned child starts out sharing this process's memory.
+  auto repeated = [&](const std::string& name, const std::string& head, const std::string& each, const std::string& tail) {
+    const std::string path = scratch(name, head);
+    std::ofstream f(path, std::ios::app | std::ios::binary);
+    for (long long t = 0; t < cases; t++) f << each;
+    f << tail;
+    return path;
+  };
+  const std::string in = repeated("many-in", "x\n1 " + std::to_string(cases) + "\n", "1\n", "");
+  const std::string ans = repeated("many-ans", "", "1\n", "");
+  const std::string out = repeated("many-out", sig() + "\n", "1 0\n1\n", sig() + "\n");
+  const std::string dir = freshFolder("feedback");
+  Outcome o = spawnProgram(CHECKER_KATTIS, {in, ans, dir}, out);
+  EXPECT_EQ(o.status, 42);
+  const std::string told = slurp(dir + "/judgemessage.txt");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1 + 1 + 100 + 1) << told.substr(0, 2000);
+  EXPECT_NE(told.find("\n999900 more passing test cases are not listed\n"), std::string::npos);
   EXPECT_LT(o.peakKiB, 64 * 1024);
 }
 }  // namespace
