@@ -319,4 +319,26 @@ TEST(KattisManyTestCases, MessageAndMemoryStayBounded) {
   EXPECT_NE(told.find("\n999900 more passing test cases are not listed\n"), std::string::npos);
   EXPECT_LT(o.peakKiB, 64 * 1024);
 }
+// A reference output whose pen counts stop early: the judge message says what stands where they
+// stop, not that the file ends.
+TEST(KattisAnswerForms, AReferenceOutputThatStopsSaysWhatItHolds) {
+  const std::string in = scratch("in", "x 3 3\n1\n1\n1\n"), run = "1 0\n1\n";
+  const std::string out = scratch("out", sig() + "\n" + run + run + run + sig() + "\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc 0\n1\n", "holds no number where the pen count of test case 2 should be, so it gives no reference pen count for test case 2"},
+      {"99999999999 0\n1\n", "holds a number beyond 32 bits where the pen count of test case 2 should be, so it gives no reference pen count for test case 2"},
+      {"1 x\n", "holds no number where the step count of test case 2 should be, so it gives no reference pen count for test case 3"},
+      {"1 1\n1\n1 2", "ends where a step of test case 2 should be, so it gives no reference pen count for test case 3"},
+  };
+  for (const auto& [second, said] : cases) {
+    const std::string dir = freshFolder("feedback");
+    Outcome o = spawnProgram(CHECKER_KATTIS, {in, scratch("reference", sig() + "\n" + run + second), dir}, out);
+    EXPECT_EQ(o.status, 42) << second;
+    EXPECT_NE(slurp(dir + "/judgemessage.txt")
+                  .find("\nwarning: the answer file, a reference output, " + std::string(said) +
+                        "; the checker uses 1 there and at every later test case\n"),
+              std::string::npos)
+        << second << slurp(dir + "/judgemessage.txt");
+  }
+}
 }  // namespace
