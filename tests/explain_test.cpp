@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -126,13 +125,23 @@ TEST(Explain, ListsTheRowsOfManyTestCasesWithinBounds) {
     std::vector<int> listed, want;
     for (int r = 1; r <= std::min(c.T, kListedRows); r++) want.push_back(r);
     want.insert(want.end(), c.listedAfterTheFirst.begin(), c.listedAfterTheFirst.end());
-    const std::regex row(" +([0-9]+)( +-?[0-9]+){4} +[0-9]\\.[0-9]{6}");
+    // A row: the test case, n, k, the reference and m, then the factor with six decimals.
+    auto rowOf = [](const std::string& line) {
+      std::istringstream words(line);
+      long long number[5] = {};
+      std::string factor, more;
+      for (long long& v : number) words >> v;
+      words >> factor;
+      const bool row = words && !(words >> more) && factor.size() == 8 && factor[1] == '.';
+      return row ? static_cast<int>(number[0]) : 0;
+    };
     std::istringstream lines(t.all);
     std::string lastRowNext;
     for (std::string line, before; std::getline(lines, line); before = line) {
-      std::smatch hit;
-      if (std::regex_match(line, hit, row)) listed.push_back(std::stoi(hit[1]));
-      else if (std::regex_match(before, hit, row)) lastRowNext = line;
+      if (rowOf(line) != 0)
+        listed.push_back(rowOf(line));
+      else if (rowOf(before) != 0)
+        lastRowNext = line;
     }
     EXPECT_EQ(listed, want) << c.name;
     for (int tc : c.listedAfterTheFirst)
