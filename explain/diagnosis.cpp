@@ -18,6 +18,13 @@ RunHooks chained;
 std::vector<std::string> answerNotes;
 bool answerSpent;  // a read of the answer file has failed; later references repeat that value
 int answerRef;     // the reference of the test case scored before
+const char* answerFile;  // the answer file's path, nullptr when not given
+
+// The passing test cases so far: how many, how many missed their target or scored below full
+// credit, the lowest factor, and the rows kept beyond the first kListedRows.
+long long passedRows, missedRows, belowRows;
+double lowestFactor;
+CaseRow lowRow, missRow;  // tc 0: none
 
 constexpr std::size_t kMostWarnings = 20;
 
@@ -93,42 +100,118 @@ std::vector<int> cycleIn(const std::vector<NodePair>& edges) {
   return {};
 }
 
+// What a failed read of a number met, told by what it left in the number, which held kUnread.
+constexpr int kUnread = -7;
+std::string metInstead(int v) {
+  return v == kUnread ? "ends" : v == INT_MAX || v == INT_MIN ? "holds a number beyond 32 bits" : "holds no number";
+}
+
+// Whether the token after the signature and `numbers` numbers of the answer file is the signature
+// again: a reference output that closes there.
+bool closesAfter(long long numbers) {
+  static Src s;
+  openFile(s, answerFile);
+  char token[sizeof tok];
+  readToken(s, token, sizeof token);
+  int v = 0;
+  for (long long i = 0; i < numbers; i++) readInt(s, v);
+  const bool closes = isSignature(token, readToken(s, token, sizeof token));
+  closeSrc(s);
+  return closes;
+}
+
+// The pen counts a front end takes from a reference output end before test case `at` where the
+// reference output stops being one: what stands there, read as the front end reads it (per test
+// case the pen count and the step count, then the start nodes and the steps). Empty when the
+// answer file is no reference output, or one that ends or closes with its signature there, which
+// the plain words say.
+std::string referenceStop(int at) {
+  static Src s;
+  openFile(s, answerFile);
+  char first[sizeof tok];
+  std::string said;
+  long long numbers = 0;  // read before the one that fails
+  if (isSignature(first, readToken(s, first, sizeof first))) {
+    for (int t = 1; t <= at && said.empty(); t++, numbers += 2) {
+      const auto where = [t](const char* item) { return std::string(" where ") + item + " of test case " + num2s(t) + " should be"; };
+      int pens = kUnread, steps = kUnread;
+      readInt(s, pens);
+      if (s.fail) {
+        if (pens != kUnread && !(pens == 0 && closesAfter(numbers))) said = metInstead(pens) + where("the pen count");
+        break;
+      }
+      readInt(s, steps);
+      if (s.fail) {
+        said = metInstead(steps) + where("the step count");
+        break;
+      }
+      const long long starts = std::max(pens, 0);
+      const long long more = starts + 3LL * std::max(steps, 0);
+      for (long long i = 0; i < more && said.empty(); i++) {
+        int v = kUnread;
+        readInt(s, v);
+        if (s.fail) said = metInstead(v) + where(i < starts ? "a start node" : "a step");
+      }
+      numbers += more;
+    }
+  }
+  closeSrc(s);
+  return said.empty() ? "" : "a reference output, " + said + ", so it gives no reference pen count for test case " + num2s(at);
+}
+
 void noteAnswer() {
-  const std::string at = "test case " + num2s(tc), value = num2s(ref);
-  auto note = [&](const std::string& w) {
+  auto note = [](const std::string& w) {
     if (answerNotes.size() < kMostWarnings) answerNotes.push_back(w);
   };
+  // Called once per test case, so the words are made only for a note.
+  const auto at = [] { return "test case " + num2s(tc); };
   if (ans.fail && !answerSpent) {
     answerSpent = true;
     // A failed read leaves the reference as it was, or stores 0 for no number and the nearest
-    // limit for a number beyond 32 bits; every later read leaves it as it is now.
-    std::string what = ref != answerRef && (ref == INT_MAX || ref == INT_MIN)
-                           ? "holds a number beyond 32 bits as the reference pen count of " + at
-                       : ans.eof && ref == answerRef ? "ends before the reference pen count of " + at
-                                                     : "holds no number as the reference pen count of " + at;
-    note("the answer file " + what + "; the checker uses " + value + " there and at every later test case");
-  } else if (!ans.fail && (ref < 0 || ref > kMaxPens)) {
-    note(at + ": the answer file's reference pen count " + value + " lies outside 0..404");
+    // limit for a number beyond 32 bits; every later read leaves it as it is now. Pen counts a
+    // front end took from a reference output are a text that only ever ends.
+    const bool ended = ans.eof && ref == answerRef;
+    const std::string stop = ended && ans.f == nullptr && answerFile != nullptr ? referenceStop(tc) : "";
+    std::string what = !stop.empty() ? ", " + stop
+                       : ref != answerRef && (ref == INT_MAX || ref == INT_MIN)
+                           ? " holds a number beyond 32 bits as the reference pen count of " + at()
+                       : ended ? " ends before the reference pen count of " + at()
+                               : " holds no number as the reference pen count of " + at();
+    note("the answer file" + what + "; the checker uses " + num2s(ref) + " there and at every later test case");
+  } else if (!ans.fail && (ref < 0 || ref > kMaxPens) && answerNotes.size() < kMostWarnings) {
+    note(at() + ": the answer file's reference pen count " + num2s(ref) + " lies outside 0..404");
   }
   answerRef = ref;
 }
 
 void rowDone() {
-  CaseRow row{tc, n, k, ref, m, factor, reached, 0, {}, {}};
-  // What the factor's rule counted, for the words that say why it is below 1.
-  if (subtask == 3 && k > ref) row.beyond = static_cast<long long>(k) - ref;
-  if (subtask == 4)
-    for (int limit = 10000; m > limit; limit += 2000) row.beyond++;
-  // The final graph, held here until the input's target tree tells the extra from the missing.
-  if (!reached) row.extra = edgesAt(m + 1);
-  current->rows.push_back(row);
+  passedRows++;
+  const bool missed = !reached, below = reached && factor < 1.0;
+  missedRows += missed;
+  belowRows += below;
+  const bool first = passedRows <= kListedRows, lowest = factor < lowestFactor, firstMiss = missed && missedRows == 1;
+  if (lowest) lowestFactor = factor;
+  if (first || lowest || firstMiss) {
+    CaseRow row{tc, n, k, ref, m, factor, reached, 0, {}, {}};
+    // What the factor's rule counted, for the words that say why it is below 1.
+    if (subtask == 3 && k > ref) row.beyond = static_cast<long long>(k) - ref;
+    if (subtask == 4)
+      for (int limit = 10000; m > limit; limit += 2000) row.beyond++;
+    // The final graph, held here until the input's target tree tells the extra from the missing.
+    if (!reached) row.extra = edgesAt(m + 1);
+    if (first)
+      current->rows.push_back(row);
+    else if (firstMiss)
+      missRow = row;
+    if (!first && lowest) lowRow = row;
+  }
   noteAnswer();
   if (chained.caseDone != nullptr) chained.caseDone();
 }
 
 // The warnings about the input file, which the checker trusts: its trees should be trees that
-// fit. Keeps the target pairs of the first `cases` test cases.
-void readInput(const char* path, int cases, Diagnosis& d) {
+// fit. Keeps the target pairs of the test cases in `wanted` (in increasing order).
+void readInput(const char* path, const std::vector<int>& wanted, Diagnosis& d) {
   static Src in;
   openFile(in, path);
   char skip[1];
@@ -136,21 +219,24 @@ void readInput(const char* path, int cases, Diagnosis& d) {
   int sub = 0, count = 0;
   readInt(in, sub);
   readInt(in, count);
-  auto warn = [&](const std::string& w) {
-    if (d.warnings.size() < kMostWarnings) d.warnings.push_back(w);
-  };
+  // Called for every test case of a file that can declare 2^31-1: the words are made only for a
+  // warning that is kept.
+  auto room = [&] { return d.warnings.size() < kMostWarnings; };
   auto at = [](int v) { return static_cast<std::size_t>(v); };
+  std::vector<int> up(at(kMaxNodes + 1));
+  auto next = wanted.begin();
   for (int t = 1; t <= count && !spent(in); t++) {
     int nodes = 0;
     readInt(in, nodes);
-    const std::string name = "test case " + num2s(t);
-    if (nodes > kMaxNodes) warn(name + " has " + num2s(nodes) + " nodes; the tables hold 204, so the checker ignores every pair that names a larger one");
-    if (nodes < 1) warn(name + " has " + num2s(nodes) + " nodes");
+    const auto name = [t] { return "test case " + num2s(t); };
+    if (nodes > kMaxNodes && room()) d.warnings.push_back(name() + " has " + num2s(nodes) + " nodes; the tables hold 204, so the checker ignores every pair that names a larger one");
+    if (nodes < 1 && room()) d.warnings.push_back(name() + " has " + num2s(nodes) + " nodes");
     // Past the tables the pairs are only read; the warning above has said what matters.
     const int top = std::min(std::max(nodes, 0), kMaxNodes);
+    while (next != wanted.end() && *next < t) ++next;
+    const bool keep = next != wanted.end() && *next == t;
     for (const char* which : {"initial", "target"}) {
-      std::vector<int> up(at(top + 1));
-      for (std::size_t v = 0; v < up.size(); v++) up[v] = static_cast<int>(v);
+      for (int v = 0; v <= top; v++) up[at(v)] = v;
       auto root = [&](int x) {
         while (up[at(x)] != x) {
           up[at(x)] = up[at(up[at(x)])];
@@ -158,16 +244,15 @@ void readInput(const char* path, int cases, Diagnosis& d) {
         }
         return x;
       };
-      const bool keep = which[0] == 't' && t <= cases;
-      if (keep) d.targets.emplace_back();
+      std::vector<NodePair>* target = keep && which[0] == 't' ? &d.targets[t] : nullptr;
       std::string bad;
       for (long long j = 1; j < nodes && !spent(in); j++) {
         int u = 0, v = 0;
         readInt(in, u);
         readInt(in, v);
         const bool held = u != v && u >= 1 && v >= 1 && u <= top && v <= top;
-        if (keep && held && d.targets.back().size() < at(kMaxNodes)) d.targets.back().push_back(ordered(u, v));
-        if (!bad.empty() || nodes > kMaxNodes) continue;
+        if (target != nullptr && held && target->size() < at(kMaxNodes)) target->push_back(ordered(u, v));
+        if (!bad.empty() || nodes > kMaxNodes || !room()) continue;
         if (u < 1 || v < 1 || u > nodes || v > nodes)
           bad = "pair " + num2s(u) + "-" + num2s(v) + " names a node outside 1.." + num2s(nodes);
         else if (u == v)
@@ -177,13 +262,11 @@ void readInput(const char* path, int cases, Diagnosis& d) {
         else
           up[at(root(u))] = root(v);
       }
-      if (!bad.empty()) warn(name + ": the " + which + " tree is not a tree: " + bad);
+      if (!bad.empty() && room()) d.warnings.push_back(name() + ": the " + which + " tree is not a tree: " + bad);
     }
   }
-  if (spent(in) && in.fail) warn("the input file ends or stops being numbers before its test cases end");
+  if (spent(in) && in.fail && room()) d.warnings.push_back("the input file ends or stops being numbers before its test cases end");
   closeSrc(in);
-  // Test cases the input does not reach have no target.
-  d.targets.resize(at(std::max(cases, 0)));
 }
 
 // Splits a final graph into the edges the target does not list and the target pairs it lacks.
@@ -274,13 +357,17 @@ void failure(Diagnosis& d) {
 }
 }  // namespace
 
-Diagnosis diagnose(const char* inputPath, RunHooks hooks) {
+Diagnosis diagnose(const char* inputPath, const char* answerPath, RunHooks hooks) {
   Diagnosis d;
   current = &d;
+  answerFile = answerPath;
   chained = hooks;
   answerNotes.clear();
   answerSpent = false;
   answerRef = 0;
+  passedRows = missedRows = belowRows = 0;
+  lowestFactor = 2.0;  // above every factor, so that the first row is the lowest so far
+  lowRow = missRow = CaseRow{};
   const char* wasPath = vpath;
   void (*wasEnd)() = endRun;
   vpath = nullptr;
@@ -321,16 +408,40 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks) {
     failure(d);
   }
 
-  readInput(inputPath, tc, d);
+  // The rows kept beyond the first ones, in order, and what the list leaves out.
+  std::vector<CaseRow> later;
+  for (const CaseRow& extra : {missRow, lowRow})
+    if (extra.tc != 0 && (later.empty() || later.back().tc != extra.tc)) later.push_back(extra);
+  std::sort(later.begin(), later.end(), [](const CaseRow& a, const CaseRow& b) { return a.tc < b.tc; });
+  d.rows.insert(d.rows.end(), later.begin(), later.end());
+  d.unlisted = passedRows;
+  d.unlistedMissed = missedRows;
+  d.unlistedBelow = belowRows;
+  for (const CaseRow& row : d.rows) {
+    d.unlisted--;
+    d.unlistedMissed -= !row.reached;
+    d.unlistedBelow -= row.reached && row.factor < 1.0;
+  }
+
+  std::vector<int> wanted;
+  for (const CaseRow& row : d.rows)
+    if (!row.reached) wanted.push_back(row.tc);
+  if (!accepted(d.verdict) && tc > 0) wanted.push_back(tc);
+  if (hooks.shown != nullptr) {
+    const std::vector<int> more = hooks.shown();
+    wanted.insert(wanted.end(), more.begin(), more.end());
+  }
+  std::sort(wanted.begin(), wanted.end());
+  readInput(inputPath, wanted, d);
   d.warnings.insert(d.warnings.end(), answerNotes.begin(), answerNotes.end());
   for (CaseRow& row : d.rows)
     if (!row.reached) {
       std::vector<NodePair> last = row.extra;
-      compare(last, d.targets[static_cast<std::size_t>(row.tc - 1)], row.extra, row.missing);
+      compare(last, d.targets[row.tc], row.extra, row.missing);
     }
   if (d.rule == Rule::targetMissed) {
     std::vector<NodePair> all;
-    compare(d.graph, d.targets[static_cast<std::size_t>(tc - 1)], all, d.missing);
+    compare(d.graph, d.targets[tc], all, d.missing);
   }
   return d;
 }

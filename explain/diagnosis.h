@@ -2,6 +2,7 @@
 // the text report (reasonText), explain's DOT picture and its replay page.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@ enum class Rule {
   recordsFull,       // the lifetimes did not fit the timeline's records
   penMismatch,       // under subtask 4, the pen count differs from the reference
 };
+
+// The passing test cases listed one by one: the first this many, then only the first with the
+// run's lowest factor and the first that missed its target; the rest are counted. A file can
+// declare 2^31-1 test cases at a few bytes each, so anything kept per test case must stop here.
+constexpr int kListedRows = 100;
 
 // A test case that passed, as scored.
 struct CaseRow {
@@ -75,22 +81,31 @@ struct Diagnosis {
   std::vector<NodePair> missing;  // target pairs the final graph lacks
 
   std::vector<std::string> warnings;  // about the input and the answer file
-  std::vector<CaseRow> rows;          // the test cases that passed, in order
-  // The target pairs of each test case the run reached, as the input lists them, where they name
-  // two distinct nodes the tables hold: targets[t-1] for test case t.
-  std::vector<std::vector<NodePair>> targets;
+  std::vector<CaseRow> rows;          // the passing test cases listed (see kListedRows), in order
+  // The passing test cases not listed: how many, and how many of those missed their target or,
+  // reaching it, scored below full credit.
+  long long unlisted = 0, unlistedMissed = 0, unlistedBelow = 0;
+  // The target pairs of the test cases shown (the rows that missed their target, the failing test
+  // case and those the renderer draws) that the input reaches, as the input lists them, where
+  // they name two distinct nodes the tables hold.
+  std::map<int, std::vector<NodePair>> targets;
 };
 
 // Extra hooks for a renderer that keeps the run itself; each is called after diagnose's own.
 struct RunHooks {
   void (*caseDone)() = nullptr;
   void (*pensMoved)() = nullptr;
+  // The test cases the renderer shows, in increasing order, asked once the run has ended: the
+  // diagnosis keeps their target pairs too.
+  std::vector<int> (*shown)() = nullptr;
 };
 
 // Runs the check in-process on the sources already opened in inf, ouf and ans, writing no verdict
 // file, and diagnoses its verdict. inputPath names the input file again, read once more for the
 // target trees and the warnings about it; warnings about the answer come from the run's own reads.
-Diagnosis diagnose(const char* inputPath, RunHooks hooks = {});
+// answerPath, when given, names the answer file: where ans holds the pen counts a front end took
+// from a reference output and they run out, it is read again to say what stopped them.
+Diagnosis diagnose(const char* inputPath, const char* answerPath, RunHooks hooks = {});
 
 // "verdict: MESSAGE (SCORE)", explain's first line.
 std::string verdictLine(const Diagnosis& d);

@@ -8,6 +8,11 @@
 
 namespace {
 History* kept;
+// The passing test cases kept in order so far, their steps, and whether one has not fitted.
+int keptPassing;
+long long keptSteps;
+bool filled;
+bool missKept;  // the first passing test case that missed its target is kept
 
 struct Span {
   int a, b, from, to;
@@ -64,24 +69,43 @@ void placed() {
 }
 
 void passed() {
-  if (static_cast<int>(kept->cases.size()) > kKeptCases) {
+  CaseHistory& c = kept->cases.back();
+  const auto steps = static_cast<long long>(c.moves.size());
+  const bool fits = !filled && keptPassing < kKeptCases && keptSteps + steps <= kKeptSteps;
+  filled = !fits;
+  const bool firstMiss = !reached && !missKept;
+  missKept = missKept || !reached;
+  if (!fits && !firstMiss) {
+    if (kept->dropped++ == 0) kept->firstDropped = tc;
     kept->cases.pop_back();
-    kept->dropped++;
     return;
   }
-  CaseHistory& c = kept->cases.back();
+  if (fits) {
+    keptPassing++;
+    keptSteps += steps;
+  }
   c.last = m + 1;
   c.whole = !full;
   fromLifetimes(c, true);
+}
+
+std::vector<int> shownCases() {
+  std::vector<int> all;
+  for (const CaseHistory& c : kept->cases) all.push_back(c.tc);
+  return all;
 }
 }  // namespace
 
 RunHooks keepHistory(History& h) {
   kept = &h;
   h = History{};
+  keptPassing = 0;
+  keptSteps = 0;
+  filled = missKept = false;
   RunHooks hooks;
   hooks.caseDone = passed;
   hooks.pensMoved = placed;
+  hooks.shown = shownCases;
   return hooks;
 }
 

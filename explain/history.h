@@ -27,10 +27,15 @@ struct CaseHistory {
 
 struct History {
   std::vector<CaseHistory> cases;
-  int dropped = 0;  // passing test cases not kept, beyond kKeptCases
+  long long dropped = 0;  // passing test cases not kept
+  int firstDropped = 0;   // the first of them
 };
-// Passing test cases kept; the failing one is kept besides.
-constexpr int kKeptCases = 100;
+// The page keeps the failing test case, the first passing one that missed its target, and the
+// passing test cases in order as long as they fit both limits: at most as many as the report
+// lists, and this many of their steps in all. So any input gives a page of a few times the largest
+// test case's, however many test cases it declares and however large they are.
+constexpr int kKeptCases = kListedRows;
+constexpr long long kKeptSteps = 2LL * kMaxSteps;
 
 // The hooks that keep the run in h while diagnose runs the check.
 RunHooks keepHistory(History& h);

@@ -104,8 +104,9 @@ std::string marksOf(const Diagnosis& d, const CaseHistory& c, int& moment) {
 std::string caseData(const Diagnosis& d, const CaseHistory& c, int& moment) {
   const bool drawn = c.whole;
   std::vector<NodePair> shape = c.initial;
-  if (c.tc >= 1 && static_cast<std::size_t>(c.tc) <= d.targets.size())
-    for (const NodePair& a : d.targets[static_cast<std::size_t>(c.tc - 1)])
+  const auto target = d.targets.find(c.tc);
+  if (target != d.targets.end())
+    for (const NodePair& a : target->second)
       if (a.second <= c.nodes) shape.push_back(a);
   std::vector<Point> at = layout(c.nodes, shape);
   std::string s = "{\"tc\":" + std::to_string(c.tc) + ",\"n\":" + std::to_string(c.nodes) +
@@ -132,8 +133,13 @@ std::string caseData(const Diagnosis& d, const CaseHistory& c, int& moment) {
 }
 
 std::string pageData(const Diagnosis& d, const History& h) {
-  std::string s = "{\"verdict\":" + jsonText(d.message) + ",\"dropped\":" + std::to_string(h.dropped) +
-                  ",\"keptPassing\":" + std::to_string(kKeptCases) + ",\"cases\":[";
+  std::string left;
+  if (h.dropped > 0)
+    left = std::to_string(h.dropped) + " passing test case" + (h.dropped == 1 ? " is" : "s are") +
+           " not drawn, from test case " + std::to_string(h.firstDropped) + " on: the page draws passing test cases in order up to " +
+           std::to_string(kKeptCases) + " of them and " + std::to_string(kKeptSteps) +
+           " steps in all, besides the failing one and the first that missed its target";
+  std::string s = "{\"verdict\":" + jsonText(d.message) + ",\"dropped\":" + jsonText(left) + ",\"cases\":[";
   // "go to the failure" leads to the failure, or else to the first missed target; the page opens
   // on the failure, or else on the first test case's first moment.
   int failCase = 0, failMoment = 0;

@@ -58,6 +58,13 @@ void table(std::ostream& out, const Diagnosis& d) {
   for (const CaseRow& r : d.rows)
     out << std::setw(9) << r.tc << std::setw(7) << r.n << std::setw(7) << r.k << std::setw(11) << r.ref
         << std::setw(9) << r.m << std::setw(10) << sixDigits(r.factor) << "\n";
+  if (d.unlisted == 0) return;
+  out << d.unlisted << " more passing test case" << (d.unlisted == 1 ? " is" : "s are") << " not listed";
+  if (d.unlistedMissed > 0 || d.unlistedBelow > 0) out << "; of them";
+  if (d.unlistedMissed > 0) out << " " << d.unlistedMissed << " missed the target";
+  if (d.unlistedMissed > 0 && d.unlistedBelow > 0) out << " and";
+  if (d.unlistedBelow > 0) out << " " << d.unlistedBelow << " reached it below full credit";
+  out << "\n";
 }
 
 void failureText(std::ostream& out, const Diagnosis& d) {

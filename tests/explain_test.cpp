@@ -1,10 +1,13 @@
 // explain: the same verdict as the checker, and the failure placed where it happened.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/harness.h"
 #include "tests/model.h"
+#include "explain/diagnosis.h"
 #include "explain/explain.h"
 
 namespace {
@@ -79,6 +82,75 @@ TEST(Explain, TablesAPassingRunAndDrawsItsFinalGraph) {
   EXPECT_NE(g.find("1 -- 2;"), std::string::npos) << g;
   EXPECT_NE(g.find("1 -- 3;"), std::string::npos) << g;
   EXPECT_EQ(g.find("2 -- 3"), std::string::npos) << g;
+}
+
+// Many test cases of one node each (one pen, reference 1) under a subtask; `pens` gives some of
+// them more pens, and those in `missed` are paths 1-2-3 that keep 2-3 instead of reaching the
+// target 1-2 1-3. The report lists the first rows, the first with the lowest factor and the first
+// that missed its target, and counts the rest.
+struct ManyCases {
+  const char* name;
+  int subtask, T;
+  std::map<int, int> pens;
+  std::set<int> missed;
+  std::vector<int> listedAfterTheFirst;
+  const char* unlisted;
+};
+
+TEST(Explain, ListsTheRowsOfManyTestCasesWithinBounds) {
+  const ManyCases table[] = {
+      {"first rows only", 1, 250, {}, {}, {}, "150 more passing test cases are not listed"},
+      {"lowest factor late, a tie after it", 3, 250, {{180, 3}, {200, 2}, {220, 3}}, {}, {180},
+       "149 more passing test cases are not listed; of them 2 reached it below full credit"},
+      {"a lower factor replaces the one before", 3, 250, {{150, 2}, {160, 3}}, {}, {160},
+       "149 more passing test cases are not listed; of them 1 reached it below full credit"},
+      {"first missed target late", 5, 250, {}, {150, 170}, {150}, "149 more passing test cases are not listed; of them 1 missed the target"},
+      {"the first miss is the lowest factor", 4, 250, {}, {150, 170}, {150},
+       "149 more passing test cases are not listed; of them 1 missed the target"},
+      {"as many as are listed", 1, kListedRows, {}, {}, {}, nullptr},
+  };
+  for (const ManyCases& c : table) {
+    std::string in = "x\n" + std::to_string(c.subtask) + " " + std::to_string(c.T) + "\n", out = sig() + "\n", ans;
+    for (int t = 1; t <= c.T; t++) {
+      const bool miss = c.missed.count(t) != 0;
+      const int k = miss ? 0 : c.pens.count(t) ? c.pens.at(t) : 1;
+      in += miss ? "3\n1 2\n2 3\n1 2\n1 3\n" : "1\n";
+      out += std::to_string(k) + " 0\n";
+      for (int i = 0; i < k; i++) out += "1 ";
+      out += "\n";
+      ans += miss ? "0\n" : "1\n";
+    }
+    Told t = tell(scratch("in", in), scratch("out", out + sig() + "\n"), scratch("ans", ans));
+    ASSERT_EQ(t.status, 0) << c.name << "\n" << t.all;
+    std::vector<int> listed, want;
+    for (int r = 1; r <= std::min(c.T, kListedRows); r++) want.push_back(r);
+    want.insert(want.end(), c.listedAfterTheFirst.begin(), c.listedAfterTheFirst.end());
+    // A row: the test case, n, k, the reference and m, then the factor with six decimals.
+    auto rowOf = [](const std::string& line) {
+      std::istringstream words(line);
+      long long number[5] = {};
+      std::string factor, more;
+      for (long long& v : number) words >> v;
+      words >> factor;
+      const bool row = words && !(words >> more) && factor.size() == 8 && factor[1] == '.';
+      return row ? static_cast<int>(number[0]) : 0;
+    };
+    std::istringstream lines(t.all);
+    std::string lastRowNext;
+    for (std::string line, before; std::getline(lines, line); before = line) {
+      if (rowOf(line) != 0)
+        listed.push_back(rowOf(line));
+      else if (rowOf(before) != 0)
+        lastRowNext = line;
+    }
+    EXPECT_EQ(listed, want) << c.name;
+    for (int tc : c.listedAfterTheFirst)
+      EXPECT_NE(t.all.find("\ntest case " + std::to_string(tc) + ": "), std::string::npos) << c.name << ": the note of " << tc;
+    if (c.unlisted == nullptr)
+      EXPECT_EQ(t.all.find("not listed"), std::string::npos) << c.name;
+    else
+      EXPECT_EQ(lastRowNext, c.unlisted) << c.name;
+  }
 }
 
 TEST(Explain, DrawsTheCycleInRed) {

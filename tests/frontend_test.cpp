@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -399,5 +400,50 @@ TEST(KattisAnswerForms, HugeReferenceOutputKeepsMemoryBounded) {
   EXPECT_EQ(o.status, 43);
   EXPECT_EQ(slurp(dir + "/teammessage.txt"), "Partially correct\n");
   EXPECT_LT(o.peakKiB, 64 * 1024);
+}
+// A test case of one node costs the output six bytes, so a file can declare millions: the judge
+// message lists the first rows and counts the rest, in memory that does not grow with them.
+TEST(KattisManyTestCases, MessageAndMemoryStayBounded) {
+  const long long cases = 1000000;
+  // Written in chunks: the spawned child starts out sharing this process's memory.
+  auto repeated = [&](const std::string& name, const std::string& head, const std::string& each, const std::string& tail) {
+    const std::string path = scratch(name, head);
+    std::ofstream f(path, std::ios::app | std::ios::binary);
+    for (long long t = 0; t < cases; t++) f << each;
+    f << tail;
+    return path;
+  };
+  const std::string in = repeated("many-in", "x\n1 " + std::to_string(cases) + "\n", "1\n", "");
+  const std::string ans = repeated("many-ans", "", "1\n", "");
+  const std::string out = repeated("many-out", sig() + "\n", "1 0\n1\n", sig() + "\n");
+  const std::string dir = freshFolder("feedback");
+  Outcome o = spawnProgram(CHECKER_KATTIS, {in, ans, dir}, out);
+  EXPECT_EQ(o.status, 42);
+  const std::string told = slurp(dir + "/judgemessage.txt");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1 + 1 + 100 + 1) << told.substr(0, 2000);
+  EXPECT_NE(told.find("\n999900 more passing test cases are not listed\n"), std::string::npos);
+  EXPECT_LT(o.peakKiB, 64 * 1024);
+}
+// A reference output whose pen counts stop early: the judge message says what stands where they
+// stop, not that the file ends.
+TEST(KattisAnswerForms, AReferenceOutputThatStopsSaysWhatItHolds) {
+  const std::string in = scratch("in", "x 3 3\n1\n1\n1\n"), run = "1 0\n1\n";
+  const std::string out = scratch("out", sig() + "\n" + run + run + run + sig() + "\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc 0\n1\n", "holds no number where the pen count of test case 2 should be, so it gives no reference pen count for test case 2"},
+      {"99999999999 0\n1\n", "holds a number beyond 32 bits where the pen count of test case 2 should be, so it gives no reference pen count for test case 2"},
+      {"1 x\n", "holds no number where the step count of test case 2 should be, so it gives no reference pen count for test case 3"},
+      {"1 1\n1\n1 2", "ends where a step of test case 2 should be, so it gives no reference pen count for test case 3"},
+  };
+  for (const auto& [second, said] : cases) {
+    const std::string dir = freshFolder("feedback");
+    Outcome o = spawnProgram(CHECKER_KATTIS, {in, scratch("reference", sig() + "\n" + run + second), dir}, out);
+    EXPECT_EQ(o.status, 42) << second;
+    EXPECT_NE(slurp(dir + "/judgemessage.txt")
+                  .find("\nwarning: the answer file, a reference output, " + std::string(said) +
+                        "; the checker uses 1 there and at every later test case\n"),
+              std::string::npos)
+        << second << slurp(dir + "/judgemessage.txt");
+  }
 }
 }  // namespace

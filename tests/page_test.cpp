@@ -105,8 +105,9 @@ std::string pensOf(const std::vector<Element>& els) {
   return s;
 }
 
-std::string noteOf(const std::string& dom) {
-  std::size_t at = dom.find("id=\"note\"");
+// The text of the paragraph with the given id.
+std::string textOf(const std::string& dom, const std::string& id) {
+  std::size_t at = dom.find("id=\"" + id + "\"");
   if (at == std::string::npos) return "";
   std::size_t from = dom.find('>', at) + 1;
   return dom.substr(from, dom.find("</p>", from) - from);
@@ -129,6 +130,7 @@ struct PageCase {
   std::string input, output, answer;
   const char* verdict;
   std::vector<Seen> seen;
+  const char* dropped = "";  // a part of the line on the passing test cases not drawn, "" for none
 };
 
 std::string marks(const std::vector<Element>& els) {
@@ -169,6 +171,10 @@ TEST(ReplayPage, DrawsWhatTheRunDidAtEachMoment) {
       // A token that would be markup: the page shows it as text and draws no test case.
       {"bad signature", nullptr, "x 1 1\n2\n1 2\n1 2\n", "</script><img id=\"pwn\" src=x>&amp;\n", "0\n",
        "Invalid signature", {{"#case=1&moment=1", "0/0", "", "", "", "", "", ""}}},
+      // 150 one-node test cases: the first 100 are drawn; a view of test case 130 opens the first.
+      {"many test cases", "many-cases-lowest-late", "", "", "", "Partially correct",
+       {{"#case=130&moment=1", "1/1", "", "", "", "", "d1@1 e1@1", ""}},
+       "50 passing test cases are not drawn, from test case 101 on"},
   };
   for (const PageCase& c : table) {
     std::string dir = c.fixture != nullptr ? std::string(FIXTURE_DIR) + "/" + c.fixture : "";
@@ -202,7 +208,12 @@ TEST(ReplayPage, DrawsWhatTheRunDidAtEachMoment) {
         EXPECT_FALSE(el.has("edge") && (el.has("ghost") || el.has("missing"))) << at;
         EXPECT_FALSE(el.attr.count("id") && el.attr.at("id") == "pwn") << at;
       }
-      const std::string note = noteOf(dom);
+      const std::string dropped = textOf(dom, "dropped");
+      if (*c.dropped == '\0')
+        EXPECT_EQ(dropped, "") << at;
+      else
+        EXPECT_NE(dropped.find(c.dropped), std::string::npos) << at << ": " << dropped;
+      const std::string note = textOf(dom, "note");
       if (*w.note == '\0')
         EXPECT_EQ(note, "") << at;
       else
@@ -227,6 +238,17 @@ TEST(ReplayPage, IsWrittenForEveryFixture) {
   }
 }
 
+// The diagnosis of a generated run, with the run kept as the page gets it.
+Diagnosis diagnoseKeeping(const Triple& run, History& kept) {
+  const std::string in = scratch("kept-in", run.input);
+  openFile(inf, in.c_str());
+  openText(ouf, run.output.data(), run.output.size());
+  openText(ans, run.answer.data(), run.answer.size());
+  Diagnosis d = diagnose(in.c_str(), nullptr, keepHistory(kept));
+  finishHistory(kept, d);
+  return d;
+}
+
 // What the page is given of each test case, the graph's changes per step as the timeline holds
 // them and the pens' positions, against a plain replay of the generated files.
 TEST(ReplayPage, KeepsEachStepAsTheFilesHaveIt) {
@@ -236,13 +258,8 @@ TEST(ReplayPage, KeepsEachStepAsTheFilesHaveIt) {
     const Fault kinds[] = {Fault::none, Fault::cycle, Fault::missTarget};
     plan.fault = kinds[seed % 3];
     Triple run = generate(plan);
-    const std::string in = scratch("keep-in", run.input);
-    openFile(inf, in.c_str());
-    openText(ouf, run.output.data(), run.output.size());
-    openText(ans, run.answer.data(), run.answer.size());
     History kept;
-    Diagnosis d = diagnose(in.c_str(), keepHistory(kept));
-    finishHistory(kept, d);
+    Diagnosis d = diagnoseKeeping(run, kept);
 
     std::istringstream input(run.input), output(run.output);
     std::string token;
@@ -286,6 +303,52 @@ TEST(ReplayPage, KeepsEachStepAsTheFilesHaveIt) {
     }
   }
   EXPECT_GT(compared, 400);
+}
+
+// However many test cases a run declares and however long they are, the page keeps the failing
+// one, the first passing one that missed its target, and the passing ones in order while they fit
+// its limits; the rest it counts. Nine test cases of 30,000 steps: six fit the steps.
+TEST(ReplayPage, KeepsTheFailureAndWhatFitsItsLimits) {
+  GenPlan nine;
+  nine.n = 6, nine.k = 2, nine.m = 30000, nine.T = 9;
+  GenPlan failsLast = nine, failsNext = nine, missesLate = nine, oneNode;
+  failsLast.fault = failsNext.fault = Fault::badStep;
+  failsLast.seed = 6;  // test case 9 fails
+  failsNext.seed = 2;  // test case 7 fails
+  missesLate.fault = Fault::missTarget, missesLate.subtask = 5, missesLate.seed = 9;  // test case 8 misses its target
+  oneNode.n = 1, oneNode.k = 1, oneNode.m = 0, oneNode.T = kKeptCases + 50;
+  std::vector<int> firstSix{1, 2, 3, 4, 5, 6}, firstCases;
+  for (int t = 1; t <= kKeptCases; t++) firstCases.push_back(t);
+  struct Budget {
+    const char* name;
+    GenPlan plan;
+    std::vector<int> kept;
+    long long dropped;
+    int firstDropped;
+  };
+  const Budget table[] = {
+      {"passing runs fill the steps", nine, firstSix, 3, 7},
+      {"the failing test case beyond them", failsLast, {1, 2, 3, 4, 5, 6, 9}, 2, 7},
+      {"the failing test case right after them", failsNext, {1, 2, 3, 4, 5, 6, 7}, 0, 0},
+      {"the first missed target beyond them", missesLate, {1, 2, 3, 4, 5, 6, 8}, 2, 7},
+      {"small test cases fill the count", oneNode, firstCases, 50, kKeptCases + 1},
+  };
+  for (const Budget& b : table) {
+    Triple run = generate(b.plan);
+    History kept;
+    Diagnosis d = diagnoseKeeping(run, kept);
+    std::vector<int> tcs;
+    long long passingSteps = 0;
+    for (const CaseHistory& c : kept.cases) {
+      tcs.push_back(c.tc);
+      if (accepted(d.verdict) || c.tc != d.tc) passingSteps += static_cast<long long>(c.moves.size());
+      EXPECT_EQ(c.moves.size(), static_cast<std::size_t>(c.last - 1)) << b.name << ", test case " << c.tc;
+    }
+    EXPECT_EQ(tcs, b.kept) << b.name;
+    EXPECT_EQ(kept.dropped, b.dropped) << b.name;
+    EXPECT_EQ(kept.firstDropped, b.firstDropped) << b.name;
+    EXPECT_LE(passingSteps, kKeptSteps + kMaxSteps) << b.name;
+  }
 }
 
 // The layout keeps every two nodes apart, whatever the trees, up to the largest test cases.

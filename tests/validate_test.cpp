@@ -230,6 +230,41 @@ TEST(Validate, ArgumentsItDoesNotKnowAreRefused) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
 }
 
+// What judges no file is the caller's mistake, status 2, never a verdict (42 or 43) nor 0, which a
+// verifier could take for success: asking for the usage, a folder where a file should be, a
+// standard input that is closed or open for writing only.
+TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
+  const std::string input = scratch("input", "t\n1 1\n1\n"), answer = scratch("answer", "1\n");
+  const std::string folder = freshFolder("folder"), exe = VALIDATE_EXE;
+  // The shell runs validate with standard input closed, or open for writing only.
+  auto without = [&](const std::string& redirect, std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" " + redirect, exe});
+    return args;
+  };
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string stdinPath;
+    const char* said;  // a part of the line on standard error, or of standard output for the usage
+  } cases[] = {
+      {"--help", exe, {"--help"}, input, "usage: validate"},
+      {"--help before an input", exe, {"--help", input}, answer, "usage: validate"},
+      {"input file is a folder", exe, {folder}, answer, "cannot read the input file"},
+      {"standard input is a folder", exe, {}, folder, "cannot read standard input"},
+      {"answer from a folder", exe, {input}, folder, "cannot read standard input"},
+      {"standard input closed", "/bin/sh", without("<&-", {}), input, "cannot read standard input"},
+      {"standard input closed, with an input file", "/bin/sh", without("<&-", {input}), answer, "cannot read standard input"},
+      {"standard input write-only", "/bin/sh", without("0>>" + scratch("write-only", ""), {}), input, "cannot read standard input"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = spawnProgram(c.program, c.args, c.stdinPath);
+    EXPECT_EQ(o.status, 2) << c.what << ": " << o.err;
+    EXPECT_NE((o.out + o.err).find(c.said), std::string::npos) << c.what << ": " << o.out << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), o.out.empty() ? 1 : 0) << c.what;
+  }
+}
+
 // Files no author would write; each is refused with one line, and the 32 MiB ones take no more
 // memory than a file of a few bytes (the sanitizers' own memory comes with both). The large ones are
 // written in chunks: a spawned child starts out sharing this process's memory, whose peak its own

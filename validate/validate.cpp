@@ -9,7 +9,9 @@
 // Without --lenient a file must have the canonical layout; --lenient checks the content only and
 // takes any whitespace between items. Any other argument is refused with status 2, which a package
 // verifier reports as a failing validator instead of a verdict on the file: a flag this program does
-// not know could only mean a rule it would not check.
+// not know could only mean a rule it would not check. Status 2 is also --help's (the usage, on
+// standard output) and that of a file that cannot be read: an INPUT that cannot be opened or is a
+// folder, a standard input that is closed or cannot be read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +29,19 @@ constexpr long long kHuge = 1000000000000000LL;
 
 bool lenient = false;
 
+const char kUsageText[] = "usage: validate [--lenient] < INPUT, or validate [--lenient] INPUT < ANSWER\n";
+
+[[noreturn]] void unreadable(const char* file) {
+  std::fprintf(stderr, "validate: cannot read %s\n", file);
+  std::exit(kUsage);
+}
+
 // A file read through a fixed buffer, so that memory never grows with the file, with the line and
 // column of the next byte.
 struct Reader {
   std::FILE* f;
   const char* name;  // put before the position in messages: "" for the file being checked
+  const char* file;  // the file as a sentence names it when it cannot be read
   unsigned char buf[1 << 16];
   std::size_t pos = 0, len = 0;
   long long line = 1, col = 1;
@@ -40,6 +50,9 @@ struct Reader {
     if (pos == len && f != nullptr) {
       len = std::fread(buf, 1, sizeof buf, f);
       pos = 0;
+      // A folder, or a standard input that is closed or open for writing only, is no file that
+      // could be judged: the caller's mistake, not an invalid file.
+      if (len == 0 && std::ferror(f)) unreadable(file);
     }
     return pos < len ? buf[pos] : EOF;
   }
@@ -60,11 +73,22 @@ struct Spot {
 };
 Spot here(const Reader& r) { return {r.line, r.col}; }
 
-// The part of the file being read, put before what went wrong: "test case 2, initial tree: ".
-std::string context;
+// The part of the file being read, put before what went wrong: "test case 2 of 5: " or "test
+// case 2, initial tree: " (test case 0: none). Words only for the message printed: a file can hold
+// 50 million test cases.
+struct Context {
+  long long t, of;
+  const char* tree;  // nullptr outside a tree
+} context;
+
+std::string contextText() {
+  if (context.t == 0) return "";
+  return "test case " + std::to_string(context.t) +
+         (context.tree != nullptr ? std::string(", ") + context.tree + " tree: " : " of " + std::to_string(context.of) + ": ");
+}
 
 [[noreturn]] void fail(const Reader& r, Spot s, const std::string& what) {
-  std::fprintf(stderr, "%sline %lld, column %lld: %s%s\n", r.name, s.line, s.col, context.c_str(), what.c_str());
+  std::fprintf(stderr, "%sline %lld, column %lld: %s%s\n", r.name, s.line, s.col, contextText().c_str(), what.c_str());
   std::exit(kInvalid);
 }
 
@@ -192,22 +216,22 @@ void tree(Reader& r, int n) {
 
 // Checks a whole input file and returns its number of test cases.
 long long input(Reader& r) {
-  context.clear();
+  context = {};
   token(r);
   number(r, "the subtask", 1, kMaxInt);
   after(r, ' ', "the subtask");
   long long T = number(r, "the number of test cases", 1, kMaxInt);
   after(r, '\n', "the number of test cases");
   for (long long t = 1; t <= T; t++) {
-    context = "test case " + std::to_string(t) + " of " + std::to_string(T) + ": ";
+    context = {t, T, nullptr};
     int n = static_cast<int>(number(r, "the node count", 1, kMaxNodes));
     after(r, '\n', "the node count");
     for (const char* which : {"initial", "target"}) {
-      context = "test case " + std::to_string(t) + ", " + which + " tree: ";
+      context.tree = which;
       tree(r, n);
     }
   }
-  context.clear();
+  context = {};
   end(r, "the last test case");
   return T;
 }
@@ -215,17 +239,15 @@ long long input(Reader& r) {
 // Checks an answer file: one reference pen count per test case of the input.
 void answer(Reader& r, long long T) {
   for (long long t = 1; t <= T; t++) {
-    context = "test case " + std::to_string(t) + " of " + std::to_string(T) + ": ";
+    context = {t, T, nullptr};
     number(r, "the reference pen count", 0, kMaxPens);
     after(r, '\n', "the pen count");
   }
-  context.clear();
+  context = {};
   end(r, T == 1 ? "the one pen count the input asks for" : ("the " + std::to_string(T) + " pen counts the input asks for").c_str());
 }
 
-const char kUsageText[] = "usage: validate [--lenient] < INPUT, or validate [--lenient] INPUT < ANSWER\n";
-
-Reader in{nullptr, "", {}}, ans{nullptr, "", {}};
+Reader in{nullptr, "", "standard input", {}}, ans{nullptr, "", "standard input", {}};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,8 +256,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--lenient") == 0) {
       lenient = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
+      // No file was judged, so neither 42 nor 43; nor 0, which a verifier could take for success.
       std::fputs(kUsageText, stdout);
-      return 0;
+      return kUsage;
     } else if (argv[i][0] == '-' || inputPath != nullptr) {
       std::fprintf(stderr, "validate: unexpected argument '%s'; %s", argv[i], kUsageText);
       return kUsage;
@@ -248,12 +271,19 @@ int main(int argc, char** argv) {
     input(in);
     return kValid;
   }
+  // Standard input is tried before the input file is opened: were it closed, the file would take
+  // its place and be read as the answer.
+  const int first = std::fgetc(stdin);
+  if (first == EOF && std::ferror(stdin)) unreadable("standard input");
+  if (first != EOF) std::ungetc(first, stdin);
   in.f = std::fopen(inputPath, "rb");
+  const std::string named = std::string("the input file ") + inputPath;
   if (in.f == nullptr) {
-    std::fprintf(stderr, "validate: cannot open the input file %s\n", inputPath);
+    std::fprintf(stderr, "validate: cannot open %s\n", named.c_str());
     return kUsage;
   }
   in.name = "input file, ";
+  in.file = named.c_str();
   long long T = input(in);
   std::fclose(in.f);
   ans.f = stdin;

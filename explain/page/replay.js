@@ -313,9 +313,9 @@
     pick.appendChild(o);
   }
   $('case-pick').hidden = run.cases.length < 2;
-  if (run.dropped > 0) {
+  if (run.dropped) {
     $('dropped').hidden = false;
-    $('dropped').textContent = 'the first ' + run.keptPassing + ' passing test cases are drawn, ' + run.dropped + ' more are not';
+    $('dropped').textContent = run.dropped;
   }
   pick.addEventListener('change', () => show(parseInt(pick.value, 10), 1));
   $('slider').addEventListener('input', (ev) => go(parseInt(ev.target.value, 10)));
