@@ -18,7 +18,7 @@ RunHooks chained;
 std::vector<std::string> answerNotes;
 bool answerSpent;  // a read of the answer file has failed; later references repeat that value
 int answerRef;     // the reference of the test case scored before
-const char* answerFile;  // the answer file's path, nullptr when not given
+std::string answerStop;  // what stopped a reference output the front end took the references from
 
 // The passing test cases so far: how many, how many missed their target or scored below full
 // credit, the lowest factor, and the rows kept beyond the first kListedRows.
@@ -100,65 +100,6 @@ std::vector<int> cycleIn(const std::vector<NodePair>& edges) {
   return {};
 }
 
-// What a failed read of a number met, told by what it left in the number, which held kUnread.
-constexpr int kUnread = -7;
-std::string metInstead(int v) {
-  return v == kUnread ? "ends" : v == INT_MAX || v == INT_MIN ? "holds a number beyond 32 bits" : "holds no number";
-}
-
-// Whether the token after the signature and `numbers` numbers of the answer file is the signature
-// again: a reference output that closes there.
-bool closesAfter(long long numbers) {
-  static Src s;
-  openFile(s, answerFile);
-  char token[sizeof tok];
-  readToken(s, token, sizeof token);
-  int v = 0;
-  for (long long i = 0; i < numbers; i++) readInt(s, v);
-  const bool closes = isSignature(token, readToken(s, token, sizeof token));
-  closeSrc(s);
-  return closes;
-}
-
-// The pen counts a front end takes from a reference output end before test case `at` where the
-// reference output stops being one: what stands there, read as the front end reads it (per test
-// case the pen count and the step count, then the start nodes and the steps). Empty when the
-// answer file is no reference output, or one that ends or closes with its signature there, which
-// the plain words say.
-std::string referenceStop(int at) {
-  static Src s;
-  openFile(s, answerFile);
-  char first[sizeof tok];
-  std::string said;
-  long long numbers = 0;  // read before the one that fails
-  if (isSignature(first, readToken(s, first, sizeof first))) {
-    for (int t = 1; t <= at && said.empty(); t++, numbers += 2) {
-      const auto where = [t](const char* item) { return std::string(" where ") + item + " of test case " + num2s(t) + " should be"; };
-      int pens = kUnread, steps = kUnread;
-      readInt(s, pens);
-      if (s.fail) {
-        if (pens != kUnread && !(pens == 0 && closesAfter(numbers))) said = metInstead(pens) + where("the pen count");
-        break;
-      }
-      readInt(s, steps);
-      if (s.fail) {
-        said = metInstead(steps) + where("the step count");
-        break;
-      }
-      const long long starts = std::max(pens, 0);
-      const long long more = starts + 3LL * std::max(steps, 0);
-      for (long long i = 0; i < more && said.empty(); i++) {
-        int v = kUnread;
-        readInt(s, v);
-        if (s.fail) said = metInstead(v) + where(i < starts ? "a start node" : "a step");
-      }
-      numbers += more;
-    }
-  }
-  closeSrc(s);
-  return said.empty() ? "" : "a reference output, " + said + ", so it gives no reference pen count for test case " + num2s(at);
-}
-
 void noteAnswer() {
   auto note = [](const std::string& w) {
     if (answerNotes.size() < kMostWarnings) answerNotes.push_back(w);
@@ -171,7 +112,9 @@ void noteAnswer() {
     // limit for a number beyond 32 bits; every later read leaves it as it is now. Pen counts a
     // front end took from a reference output are a text that only ever ends.
     const bool ended = ans.eof && ref == answerRef;
-    const std::string stop = ended && ans.f == nullptr && answerFile != nullptr ? referenceStop(tc) : "";
+    const std::string stop = ended && ans.f == nullptr && !answerStop.empty()
+                                 ? "a reference output, " + answerStop + ", so it gives no reference pen count for " + at()
+                                 : "";
     std::string what = !stop.empty() ? ", " + stop
                        : ref != answerRef && (ref == INT_MAX || ref == INT_MIN)
                            ? " holds a number beyond 32 bits as the reference pen count of " + at()
@@ -357,10 +300,10 @@ void failure(Diagnosis& d) {
 }
 }  // namespace
 
-Diagnosis diagnose(const char* inputPath, const char* answerPath, RunHooks hooks) {
+Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& referenceStop) {
   Diagnosis d;
   current = &d;
-  answerFile = answerPath;
+  answerStop = referenceStop;
   chained = hooks;
   answerNotes.clear();
   answerSpent = false;

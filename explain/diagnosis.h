@@ -103,9 +103,9 @@ struct RunHooks {
 // Runs the check in-process on the sources already opened in inf, ouf and ans, writing no verdict
 // file, and diagnoses its verdict. inputPath names the input file again, read once more for the
 // target trees and the warnings about it; warnings about the answer come from the run's own reads.
-// answerPath, when given, names the answer file: where ans holds the pen counts a front end took
-// from a reference output and they run out, it is read again to say what stopped them.
-Diagnosis diagnose(const char* inputPath, const char* answerPath, RunHooks hooks = {});
+// referenceStop says what stopped a reference output, where ans holds the pen counts a front end
+// took from one and they run out early.
+Diagnosis diagnose(const char* inputPath, RunHooks hooks = {}, const std::string& referenceStop = "");
 
 // "verdict: MESSAGE (SCORE)", explain's first line.
 std::string verdictLine(const Diagnosis& d);

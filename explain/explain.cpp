@@ -30,7 +30,7 @@ int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
   Src* sources[] = {&inf, &ouf, &ans};
   for (std::size_t i = 0; i < 3; i++) openFile(*sources[i], files[i + 1]);
   History kept;
-  const Diagnosis d = diagnose(files[1], files[3], html != nullptr ? keepHistory(kept) : RunHooks{});
+  const Diagnosis d = diagnose(files[1], html != nullptr ? keepHistory(kept) : RunHooks{});
   if (html != nullptr) finishHistory(kept, d);
   screen << verdictLine(d) << "\n" << reasonText(d);
   if (dot != nullptr) {

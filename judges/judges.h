@@ -23,6 +23,10 @@ bool openJudgeFile(Src& s, const char* path);
 // with the signature token, is read through once, and its pen count per test case, for at most
 // `cases` test cases, becomes the list. False when the answer file cannot be read.
 bool openAnswer(const char* path, int cases);
+// Where the reference output openAnswer read stopped giving pen counts before its test cases
+// ended, in words ("holds no number where the step count of test case 2 should be"); empty for a
+// plain list and for a reference output that ends or closes with its signature.
+const std::string& referenceStop();
 
 // Runs the check on the opened sources; the verdict is then in vres, vratio, vmsg and vscore.
 void checkSources();

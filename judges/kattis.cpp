@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::string failed = openSources(argv[1], nullptr, argv[2]);
   if (!failed.empty()) judgeError(failed);
   // The jury reads why, as explain tells it; the team only the verdict.
-  const Diagnosis d = diagnose(argv[1], argv[2]);
+  const Diagnosis d = diagnose(argv[1], {}, referenceStop());
   const std::string dir = argv[3];
   feedback(dir, "judgemessage.txt", verdictLine(d) + "\n" + reasonText(d));
   feedback(dir, "teammessage.txt", d.message + "\n");

@@ -244,7 +244,7 @@ Diagnosis diagnoseKeeping(const Triple& run, History& kept) {
   openFile(inf, in.c_str());
   openText(ouf, run.output.data(), run.output.size());
   openText(ans, run.answer.data(), run.answer.size());
-  Diagnosis d = diagnose(in.c_str(), nullptr, keepHistory(kept));
+  Diagnosis d = diagnose(in.c_str(), keepHistory(kept));
   finishHistory(kept, d);
   return d;
 }
