@@ -89,12 +89,14 @@ std::string xmlText(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments testlib takes, in its order; a fifth but -appes is refused, as testlib does.
   const bool appesGiven = argc == 6 && (std::strcmp(argv[5], "-appes") == 0 || std::strcmp(argv[5], "-APPES") == 0);
-  if (argc < 4 || argc > 6 || (argc == 6 && !appesGiven))
-    finish(kFail, "usage: checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]");
 #ifdef CMS
+  if (argc < 4 || argc > 6 || (argc == 6 && !appesGiven)) finish(kFail, "usage: checker INPUT CORRECT_OUTPUT USER_OUTPUT");
   std::string failed = openSources(argv[1], argv[3], argv[2]);
 #else
+  if (argc < 4 || argc > 6 || (argc == 6 && !appesGiven))
+    finish(kFail, "usage: checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]");
   if (argc >= 5) resultPath = argv[4];
   appes = appesGiven;
   std::string failed = openSources(argv[1], argv[2], argv[3]);
