@@ -68,13 +68,15 @@ std::vector<std::string> lines(const std::string& text) {
   return all;
 }
 
+// Replaces every `from` in text by `to`, never within what it put there.
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
 // text with every {word} of `with` replaced by its value.
 std::string fill(std::string text, const std::map<std::string, std::string>& with) {
-  for (const auto& [word, value] : with) {
-    const std::string key = "{" + word + "}";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-      text.replace(at, key.size(), value);
-  }
+  for (const auto& [word, value] : with) replaceAll(text, "{" + word + "}", value);
   return text;
 }
 
@@ -94,11 +96,16 @@ std::vector<int> subtaskPoints() {
   return points;
 }
 
-// An output in the canonical layout, the signature alone on its first and last lines, with
-// `signature` there instead.
+// The lines between the signatures of an output in the canonical layout, which has the signature
+// alone on its first and last lines.
+std::string betweenSignatures(const std::string& output) {
+  const std::size_t from = output.find('\n') + 1, to = output.rfind('\n', output.size() - 2) + 1;
+  return output.substr(from, to - from);
+}
+
+// The same output with `signature` in place of its own.
 std::string resigned(const std::string& output, const std::string& signature) {
-  const std::size_t first = output.find('\n'), last = output.rfind('\n', output.size() - 2);
-  return signature + output.substr(first, last + 1 - first) + signature + "\n";
+  return signature + "\n" + betweenSignatures(output) + signature + "\n";
 }
 
 // The test cases of several canonical runs of one subtask as one run named `name`.
@@ -113,8 +120,7 @@ Test joined(const std::string& name, int subtask, const std::vector<Triple>& run
     T += part;
     const std::size_t body = r.input.find('\n', r.input.find('\n') + 1) + 1;
     cases += r.input.substr(body);
-    const std::size_t from = r.output.find('\n') + 1, to = r.output.rfind('\n', r.output.size() - 2) + 1;
-    steps += r.output.substr(from, to - from);
+    steps += betweenSignatures(r.output);
     t.answer += r.answer;
   }
   t.input = name + "\n" + std::to_string(subtask) + " " + std::to_string(T) + "\n" + cases;
@@ -201,9 +207,7 @@ std::string statementTex() {
       {"%", "\\%"},          {"<h1>", "\\problemname{"}, {"</h1>", "}"},      {"<h2>", "\\section*{"},
       {"</h2>", "}"},        {"<p>", ""},                {"</p>", ""},        {"<var>", "\\("},
       {"</var>", "\\)"},     {"&hellip;", "\\ldots"},    {"&le;", "\\(\\le\\)"}, {"&minus;", "\\(-\\)"}};
-  for (const auto& [from, to] : spelt)
-    for (std::size_t at = tex.find(from); at != std::string::npos; at = tex.find(from, at + std::string(to).size()))
-      tex.replace(at, std::string(from).size(), to);
+  for (const auto& [from, to] : spelt) replaceAll(tex, from, to);
   return tex.substr(tex.find_first_not_of('\n'));
 }
 
