@@ -13,6 +13,8 @@ Verdict vres;
 double vratio;
 const char* vmsg;
 char vscore[400];  // "%f" of a score in [0, 10] needs 9 characters; this holds any double
+char vtext[sizeof vscore + 32];
+int vlen;
 void (*endRun)();
 
 void report(double score, Verdict v) {
@@ -20,11 +22,8 @@ void report(double score, Verdict v) {
   vratio = score;
   vmsg = verdictText[v];
   std::snprintf(vscore, sizeof vscore, "%f", score * 10.0);
-  if (vpath != nullptr) {
-    char text[sizeof vscore + 32];
-    int len = std::snprintf(text, sizeof text, "%s\n%s\n", vmsg, vscore);
-    deliver(vpath, text, static_cast<std::size_t>(len), AtPipe::write);
-  }
+  vlen = std::snprintf(vtext, sizeof vtext, "%s\n%s\n", vmsg, vscore);
+  if (vpath != nullptr) deliver(vpath, vtext, static_cast<std::size_t>(vlen), AtPipe::write);
   if (endRun != nullptr) endRun();
   std::exit(0);
 }

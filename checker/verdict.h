@@ -21,6 +21,9 @@ extern Verdict vres;
 extern double vratio;
 extern const char* vmsg;
 extern char vscore[400];
+// The verdict file's bytes, the two lines, as written to `vpath`; vlen of them.
+extern char vtext[sizeof vscore + 32];
+extern int vlen;
 // How a finished run leaves: nullptr exits the process with status 0. A host that runs several
 // checks in one process (tests, explain, the fuzzer) installs a function that does not return,
 // for example by throwing.
