@@ -1,6 +1,8 @@
 #include "checker/deliver.h"
 
 #ifdef _WIN32
+#include <sys/stat.h>
+
 #include <cstdio>
 #else
 #include <fcntl.h>
@@ -24,6 +26,11 @@ bool deliver(const char* path, const char* text, std::size_t len, AtPipe) {
   bool ok = std::fwrite(text, 1, len, f) == len;
   return std::fclose(f) == 0 && ok;
 }
+
+bool withdraw(const char* path) {
+  struct _stat st;
+  return _stat(path, &st) != 0 || (st.st_mode & _S_IFDIR) != 0 || std::remove(path) == 0;
+}
 #else
 // The file sits in a folder that other programs on the judging machine may write, possibly
 // before the checker runs, so nothing found at the path is trusted: a link is never followed, and a
@@ -42,17 +49,54 @@ bool writeAll(int fd, const char* p, std::size_t len) {
   return true;
 }
 
-// A named pipe is how some judging systems take the verdict; replacing it would leave them waiting.
-// A judge that closes its end before reading gets no verdict, but must not kill the checker, which
-// exits 0 whatever happens: the write fails with EPIPE instead of raising SIGPIPE.
-bool intoPipe(int fd, const char* text, std::size_t len) {
-  struct sigaction ignore {}, was {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &was);
-  bool ok = writeAll(fd, text, len);
-  sigaction(SIGPIPE, &was, nullptr);
-  return close(fd) == 0 && ok;
+// A write can raise SIGPIPE (a pipe whose reader has left) or SIGXFSZ (a file-size limit), either
+// of which would kill the checker with a stale verdict still in place and a temporary file beside
+// it. Ignored for the whole delivery, they make the write fail instead, and the failure is handled.
+struct QuietWrites {
+  struct sigaction was[2] {};
+  QuietWrites() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &was[0]);
+    sigaction(SIGXFSZ, &ignore, &was[1]);
+  }
+  ~QuietWrites() {
+    sigaction(SIGPIPE, &was[0], nullptr);
+    sigaction(SIGXFSZ, &was[1], nullptr);
+  }
+  QuietWrites(const QuietWrites&) = delete;
+  QuietWrites& operator=(const QuietWrites&) = delete;
+};
+
+// Whether a pipe found at the path can be the judge's own, waiting for the verdict there: it belongs
+// to the checker's user or to root, and sits in a folder of theirs that no other user may change,
+// or sticky, where other users may not take away or swap what is not theirs. Anyone else's pipe
+// would hand the verdict to a process of theirs, which could then put any verdict in its place.
+bool judgesPipe(const char* path, const struct stat& pipe) {
+  const uid_t me = geteuid();
+  if (pipe.st_uid != me && pipe.st_uid != 0) return false;
+  char dir[PATH_MAX];
+  const char* slash = std::strrchr(path, '/');
+  const int dirLen = slash == nullptr || slash == path ? 1 : static_cast<int>(slash - path);
+  if (std::snprintf(dir, sizeof dir, "%.*s", dirLen, slash == nullptr ? "." : path) >= static_cast<int>(sizeof dir))
+    return false;
+  struct stat folder {};
+  if (stat(dir, &folder) != 0 || (folder.st_uid != me && folder.st_uid != 0)) return false;
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
+}
+
+// Opened without waiting: a pipe that nobody reads is never waited on, and the open fails. The
+// verdict is far shorter than what a pipe takes in one write, so the write does not wait either.
+// Whatever took the pipe's place between the look at the path and the open is not written.
+int openJudgesPipe(const char* path, const struct stat& seen) {
+  int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_ino != seen.st_ino || st.st_dev != seen.st_dev)) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
 }
 
 // For a path that cannot be replaced: a stale verdict in a sticky folder that another user owns, a
@@ -112,15 +156,26 @@ bool replaceFile(const char* path, const char* text, std::size_t len) {
 }  // namespace
 
 bool deliver(const char* path, const char* text, std::size_t len, AtPipe pipe) {
+  QuietWrites quiet;
   struct stat st;
-  if (pipe == AtPipe::write && lstat(path, &st) == 0 && S_ISFIFO(st.st_mode)) {
-    // Opening blocks until the judge reads, as it always has.
-    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) return intoPipe(fd, text, len);
-    // Whatever took the pipe's place between the look and the open is not written through an open
-    // made for a pipe: the path is delivered to as any other.
-    if (fd >= 0) close(fd);
+  if (pipe == AtPipe::write && lstat(path, &st) == 0 && S_ISFIFO(st.st_mode) && judgesPipe(path, st)) {
+    // The judge's pipe is its to keep: when it cannot be written, nothing takes its place.
+    int fd = openJudgesPipe(path, st);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text, len);
+    return close(fd) == 0 && ok;
   }
   return replaceFile(path, text, len);
+}
+
+bool withdraw(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) return true;
+  if (S_ISFIFO(st.st_mode) && judgesPipe(path, st)) {
+    int fd = openJudgesPipe(path, st);
+    if (fd >= 0) close(fd);
+    return true;
+  }
+  return unlink(path) == 0;
 }
 #endif

@@ -1,7 +1,30 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+// MinGW-w64 has them; MSVC names only the bits.
+#ifndef S_ISREG
+#define S_ISREG(mode) (((mode) & _S_IFMT) == _S_IFREG)
+#endif
+#ifndef S_ISFIFO
+#define S_ISFIFO(mode) (((mode) & _S_IFMT) == _S_IFIFO)
+#endif
+#ifndef S_ISDIR
+#define S_ISDIR(mode) (((mode) & _S_IFMT) == _S_IFDIR)
+#endif
+#else
+#include <unistd.h>
+#endif
 
 #include "checker/reader.h"
+
+void (*brokenRead)(const Src& s);
 
 namespace {
 // Whitespace as the "C" locale classifies it, the only locale the checker uses.
@@ -44,16 +67,64 @@ unsigned digitsValue(std::uint64_t x, int len) {
   return static_cast<unsigned>(x);
 }
 
-// Makes the next unread byte available; false at the end of the file.
+// Makes the next unread byte available; false at the end of the file, and when it cannot be read
+// on, which fails the stream for good.
 bool more(Src& s) {
   if (s.p < s.end) return true;
-  if (s.f == nullptr) return false;
-  std::size_t got = std::fread(s.buf, 1, sizeof s.buf, s.f);
+  if (s.f == nullptr || s.broken) return false;
+  // At the limit one byte more tells a file that ends there from one that goes on.
+  std::size_t want = s.left > 0 ? static_cast<std::size_t>(s.left < static_cast<long long>(sizeof s.buf) ? s.left : sizeof s.buf) : 1;
+  std::size_t got = std::fread(s.buf, 1, want, s.f);
   s.p = s.buf;
   s.end = s.buf + got;
+  if ((s.left == 0 && got > 0) || (got < want && std::ferror(s.f))) {
+    s.broken = s.fail = true;
+    s.end = s.p;
+    if (brokenRead != nullptr) brokenRead(s);
+    return false;
+  }
+  s.left -= static_cast<long long>(got);
   return got > 0;
 }
 
+int lastError;  // errno of the last open that failed
+
+Opened failedWith(int error) {
+  lastError = error;
+  return Opened::failed;
+}
+
+// What an open descriptor is, readied for reading when it is to be read.
+Opened kind(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return failedWith(errno);
+  if (S_ISDIR(st.st_mode)) return failedWith(EISDIR);
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return Opened::notRead;
+#ifndef _WIN32
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1) return failedWith(errno);
+  if ((flags & O_ACCMODE) == O_WRONLY) return failedWith(EBADF);
+  // Opened without waiting for a writer, a pipe is read as any file from here on: a read waits for
+  // a writer that is there, and one that nobody holds open ends at once.
+  if ((flags & O_NONBLOCK) != 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failedWith(errno);
+#endif
+  return S_ISREG(st.st_mode) ? Opened::file : Opened::pipe;
+}
+
+// Reads an open descriptor if it is a regular file or a pipe, and closes it otherwise.
+Opened take(Src& s, int fd) {
+  Opened o = kind(fd);
+  if (o == Opened::file || o == Opened::pipe) {
+    s.f = fdopen(fd, "rb");
+    if (s.f == nullptr) o = failedWith(errno);
+  }
+  if (s.f == nullptr) {
+    close(fd);
+    return o;
+  }
+  std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
+  return o;
+}
 // The part every extraction starts with: a stream that has failed or ended fails again, and
 // leading whitespace is skipped, failing at the end of the file.
 bool start(Src& s) {
@@ -72,15 +143,33 @@ bool start(Src& s) {
 }
 }  // namespace
 
-void openFile(Src& s, const char* path) {
-  // A missing argument or a file that cannot be opened reads as an empty file.
-  openStream(s, path != nullptr ? std::fopen(path, "rb") : nullptr);
+Opened openFile(Src& s, const char* path) {
+  closeSrc(s);
+  if (path == nullptr) return failedWith(ENOENT);
+#ifdef _WIN32
+  int fd = _open(path, _O_RDONLY | _O_BINARY);
+#else
+  // Without O_NONBLOCK, opening a pipe would wait for a writer that may never come.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+  if (fd < 0) return failedWith(errno);
+  return take(s, fd);
 }
 
-void openStream(Src& s, std::FILE* f) {
+Opened openHanded(Src& s, int fd) {
   closeSrc(s);
-  s.f = f;
-  if (s.f != nullptr) std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
+#ifdef _WIN32
+  // Binary, so that "\r\n" and a byte 0x1A read as they do elsewhere; a closed one has no mode.
+  if (_setmode(fd, _O_BINARY) == -1) return failedWith(EBADF);
+#endif
+  // A copy, so that closing the source leaves the descriptor as it was handed over.
+  int own = dup(fd);
+  if (own < 0) return failedWith(errno);
+  return take(s, own);
+}
+
+const char* whyNotRead(Opened o) {
+  return o == Opened::notRead ? "is neither a regular file nor a pipe" : std::strerror(lastError);
 }
 
 void openText(Src& s, const char* data, std::size_t len) {
@@ -93,7 +182,8 @@ void closeSrc(Src& s) {
   if (s.f != nullptr) std::fclose(s.f);
   s.f = nullptr;
   s.p = s.end = nullptr;
-  s.eof = s.fail = false;
+  s.eof = s.fail = s.broken = false;
+  s.left = kReadLimit;
 }
 
 void readInt(Src& s, int& v) {
@@ -158,7 +248,8 @@ int readToken(Src& s, char* buf, int cap) {
       break;
     }
   }
-  return len;
+  // A token cut short where the file could not be read on is no token: its end is unknown.
+  return s.broken ? 0 : len;
 }
 
 bool spent(const Src& s) { return s.eof || s.fail; }

@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// The most a file is read of: 1 GiB, about a hundred times the largest legal output. A file that
+// goes on past it fails the read there, so that no file, an endless pipe included, keeps a run
+// going for ever; an output that fails can never be accepted.
+constexpr long long kReadLimit = 1LL << 30;
+
 // A file read through a fixed buffer, so that memory never grows with the file's size, or a text
 // already in memory. Its state mirrors a std::istream's eofbit and failbit.
 struct Src {
@@ -11,13 +16,24 @@ struct Src {
   const char* p;                   // next unread byte
   const char* end;                 // end of the bytes at hand
   bool eof, fail;
+  bool broken;                     // a read failed short of the file's end: a read error, or kReadLimit
+  long long left;                  // bytes the file may still give
   char buf[1 << 18];
 };
 
-// Opens a file; a null path or a file that cannot be opened reads as an empty file.
-void openFile(Src& s, const char* path);
-// Reads an open stream, binary, which closeSrc closes; nullptr reads as an empty file.
-void openStream(Src& s, std::FILE* f);
+// What opening a file found. Only a regular file or a pipe is read: a pipe that nobody writes reads
+// as empty, and is never waited for.
+enum class Opened {
+  file,     // a regular file, open for reading
+  pipe,     // a pipe, open for reading
+  notRead,  // something else that opened, a device or a socket: it reads as an empty file
+  failed,   // it cannot be read (missing, not permitted, a folder, a descriptor not open for
+            // reading): it reads as an empty file too; errno says why
+};
+// Opens a file by its path; a null path fails.
+Opened openFile(Src& s, const char* path);
+// Reads a descriptor handed to the program, such as standard input, in binary; closeSrc closes it.
+Opened openHanded(Src& s, int fd);
 // Reads a text in memory, which must outlive the reads.
 void openText(Src& s, const char* data, std::size_t len);
 void closeSrc(Src& s);
@@ -30,5 +46,10 @@ void readInt(Src& s, int& v);
 // characters in buf. Returns the token's length, cut at cap + 1 so that a longer token can never
 // pass for one of `cap` characters; 0 when no token could be read.
 int readToken(Src& s, char* buf, int cap);
+// Called, when set, the moment a read of s breaks, for a host that cannot go on with a file it
+// cannot read whole: it may end the run there.
+extern void (*brokenRead)(const Src& s);
+// Why opening failed, in words for a judge's log ("is a folder", "No such file or directory").
+const char* whyNotRead(Opened o);
 // Whether the next read from the stream is bound to fail.
 bool spent(const Src& s);

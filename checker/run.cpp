@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "checker/checker.h"
@@ -115,9 +116,33 @@ static void resetRun() {
   clearEdges();
 }
 
+// The judge's own files, the input and the answer, must be read whole: one that cannot be is the
+// judge's failure, never a run with no test cases or no references. The contestant's output that
+// cannot be read reads as empty.
+static const char* judgePath[2];
+
+[[noreturn]] static void unreadable(const char* which, const char* path, const char* why) {
+  char words[4200 + 128];
+  std::snprintf(words, sizeof words, "cannot read the %s file %s: %s", which, path != nullptr ? path : "(not given)", why);
+  noVerdict(words);
+}
+
+static void judgeFile(Src& s, const char* which, const char* path) {
+  const Opened o = openFile(s, path);
+  if (o != Opened::file && o != Opened::pipe) unreadable(which, path, whyNotRead(o));
+}
+
 void run(int argc, char** argv) {
-  Src* files[] = {&inf, &ouf, &ans};
-  for (int i = 0; i < 3; i++) openFile(*files[i], i + 1 < argc ? argv[i + 1] : nullptr);
+  const auto arg = [&](int i) { return i < argc ? argv[i] : nullptr; };
+  judgePath[0] = arg(1);
+  judgePath[1] = arg(3);
+  brokenRead = [](const Src& s) {
+    if (&s == &inf) unreadable("input", judgePath[0], "it cannot be read to its end");
+    if (&s == &ans) unreadable("answer", judgePath[1], "it cannot be read to its end");
+  };
+  judgeFile(inf, "input", judgePath[0]);
+  openFile(ouf, arg(2));
+  judgeFile(ans, "answer", judgePath[1]);
   judge();
 }
 
@@ -130,12 +155,13 @@ void judge() {
   readInt(inf, T);
   ratio = 1.0;
   while (tc < T) {
-    // Once the input or the output has run out, a further test case could only repeat what the
-    // failed reads leave behind, and a run that does not get through its test cases is never
-    // accepted: it ends as a missing closing signature.
-    if (tc > 0 && (spent(inf) || spent(ouf))) break;
-    tc++;
+    // A test case the input does not hold, for want of its node count, is not run: it could only
+    // repeat what failed reads leave behind. Nor is one after the output has run out. A run that
+    // does not get through its test cases is never accepted: it ends as a missing closing signature.
+    if (tc > 0 && spent(ouf)) break;
     readInt(inf, n);
+    if (inf.fail) break;
+    tc++;
     begin(n);
     readInitialTree();
     readCounts();

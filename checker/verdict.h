@@ -11,7 +11,15 @@ inline bool accepted(Verdict v) { return v == kCorrect || v == kPartiallyCorrect
 
 // Gives verdict v with the score ratio `score` (in [0, 1]) and ends the run: writes its message and
 // score x 10 ("%f") as two lines to `vpath`, then leaves through `endRun` or exits with status 0.
+// A verdict that cannot be put at `vpath` is not given: the run ends as `noVerdict` does.
 [[noreturn]] void report(double score, Verdict v);
+// Ends a run that gives no verdict, for a failure that is not the contestant's (one of the judge's
+// own files cannot be read, the verdict file cannot be written): whatever verdict stands at `vpath`
+// is taken away where it can be, "checker: " and the words go to standard error, and the process
+// exits with status kNoVerdict; a host that set `endRun` leaves through it with `vnone` set and the
+// words in vmsg.
+[[noreturn]] void noVerdict(const char* words);
+constexpr int kNoVerdict = 1;
 
 // The verdict file; nullptr writes none. The judged program sets the built-in path.
 extern const char* vpath;
@@ -20,6 +28,7 @@ extern const char* vpath;
 extern Verdict vres;
 extern double vratio;
 extern const char* vmsg;
+extern bool vnone;  // the last run ended through noVerdict
 extern char vscore[400];
 // The verdict file's bytes, the two lines, as written to `vpath`; vlen of them.
 extern char vtext[sizeof vscore + 32];

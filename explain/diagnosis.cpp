@@ -171,6 +171,7 @@ void readInput(const char* path, const std::vector<int>& wanted, Diagnosis& d) {
   for (int t = 1; t <= count && !spent(in); t++) {
     int nodes = 0;
     readInt(in, nodes);
+    if (in.fail) break;  // the checker does not run a test case the input does not hold
     const auto name = [t] { return "test case " + num2s(t); };
     if (nodes > kMaxNodes && room()) d.warnings.push_back(name() + " has " + num2s(nodes) + " nodes; the tables hold 204, so the checker ignores every pair that names a larger one");
     if (nodes < 1 && room()) d.warnings.push_back(name() + " has " + num2s(nodes) + " nodes");

@@ -27,8 +27,18 @@ int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
     return 2;
   }
 
+  // As the judged checker does: the judge's own files must be readable, the output reads as empty
+  // when it is not.
   Src* sources[] = {&inf, &ouf, &ans};
-  for (std::size_t i = 0; i < 3; i++) openFile(*sources[i], files[i + 1]);
+  const char* names[] = {"input", "output", "answer"};
+  for (std::size_t i = 0; i < 3; i++) {
+    const Opened o = openFile(*sources[i], files[i + 1]);
+    if (i != 1 && o != Opened::file && o != Opened::pipe) {
+      err << "explain: cannot read the " << names[i] << " file " << files[i + 1] << ": " << whyNotRead(o)
+          << "; the checker gives no verdict\n";
+      return 2;
+    }
+  }
   History kept;
   const Diagnosis d = diagnose(files[1], html != nullptr ? keepHistory(kept) : RunHooks{});
   if (html != nullptr) finishHistory(kept, d);

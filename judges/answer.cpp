@@ -67,6 +67,7 @@ bool openAnswer(const char* path, int cases) {
     }
     numbers += 2 + more;
   }
+  if (ans.broken) return false;
   openText(ans, refCounts.data(), refCounts.size());
   return true;
 }

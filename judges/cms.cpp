@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   checkSources();
+  failed = brokenSources(argv[1], argv[2]);
+  if (!failed.empty()) {
+    std::fprintf(stderr, "checker-cms: %s\n", failed.c_str());
+    return 1;
+  }
   std::printf("%s\n", ratioText(vratio).c_str());
   std::fprintf(stderr, "%s\n", vmsg);
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -10,18 +10,22 @@
 // output, read from standard input (the descriptor handed over) when `output` is nullptr. The
 // answer may be the plain list of reference pen counts or a reference output (see openAnswer). A
 // contestant's output file that cannot be opened reads as an empty one, as it does for the judged
-// checker, and so does a pipe that nobody writes. Returns what went wrong with the judge's own
+// checker, and so does a pipe that nobody writes, a device or a socket. Returns what went wrong with the judge's own
 // files, in words, or an empty text when all is well.
 std::string openSources(const char* input, const char* output, const char* answer);
 
+// What went wrong with the judge's own files while the check read them, in words, or an empty
+// text: a read that broke off before a file's end (a read error, or more than kReadLimit bytes).
+// A check that did not read them whole is no verdict.
+std::string brokenSources(const char* input, const char* answer);
+
 // Opens one of the judge's own files as s; false when it cannot be read. It must be a regular
-// file: it is opened twice, which a pipe would not survive, and a pipe with no writer would block
-// the opening.
+// file: it is opened twice, which a pipe would not survive.
 bool openJudgeFile(Src& s, const char* path);
 
 // Opens the answer file as `ans`. A plain list is read as it is. A reference output, which opens
 // with the signature token, is read through once, and its pen count per test case, for at most
-// `cases` test cases, becomes the list. False when the answer file cannot be read.
+// `cases` test cases, becomes the list. False when the answer file cannot be read, or not to its end.
 bool openAnswer(const char* path, int cases);
 // Where the reference output openAnswer read stopped giving pen counts before its test cases
 // ended, in words ("holds no number where the step count of test case 2 should be"); empty for a

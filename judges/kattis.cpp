@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
   if (!failed.empty()) judgeError(failed);
   // The jury reads why, as explain tells it; the team only the verdict.
   const Diagnosis d = diagnose(argv[1], {}, referenceStop());
+  failed = brokenSources(argv[1], argv[2]);
+  if (!failed.empty()) judgeError(failed);
   const std::string dir = argv[3];
   feedback(dir, "judgemessage.txt", verdictLine(d) + "\n" + reasonText(d));
   feedback(dir, "teammessage.txt", d.message + "\n");

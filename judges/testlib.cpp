@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
 #endif
   if (!failed.empty()) finish(kFail, failed);
   checkSources();
+#ifdef CMS
+  failed = brokenSources(argv[1], argv[2]);
+#else
+  failed = brokenSources(argv[1], argv[3]);
+#endif
+  if (!failed.empty()) finish(kFail, failed);
   if (vres == kCorrect) finish(kOk, vmsg);
   if (vres == kPartiallyCorrect) finish(kPoints, vmsg, vratio);
   finish(kWrong, vmsg);

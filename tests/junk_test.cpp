@@ -1,12 +1,17 @@
-// Hostile files, end to end: whatever the three files hold, the judged program exits with status 0,
-// prints nothing, writes a well-formed two-line verdict and stays within a fixed memory bound.
+// Hostile files, end to end: whatever the output holds and whatever readable input and answer files
+// hold, the judged program exits with status 0, prints nothing, writes a well-formed two-line verdict
+// and stays within a fixed memory bound; a judge's file that cannot be read gives no verdict at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "checker/reader.h"
 #include "tests/harness.h"
 
 namespace {
@@ -122,15 +127,54 @@ TEST(Junk, BrokenInputAndAnswerFiles) {
             "Partially correct\n0.000000\n");
 }
 
-TEST(Junk, MissingOrUnreadableArgumentsReadAsEmptyFiles) {
+// A judge's run that gives no verdict: status 1, a line on standard error naming what could not be
+// read, and no verdict file, the stale one included; returns that line.
+std::string unjudged(const std::vector<std::string>& args, const std::string& what) {
+  Outcome o = runProgram(CHECKER_E2E, args, E2E_VERDICT);
+  EXPECT_EQ(o.status, 1) << what;
+  EXPECT_EQ(o.out, "") << what;
+  EXPECT_FALSE(std::filesystem::exists(E2E_VERDICT)) << what << ": '" << o.verdict << "'";
+  EXPECT_EQ(o.err.rfind("checker: cannot read the ", 0), 0u) << what << ": '" << o.err << "'";
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << what << ": '" << o.err << "'";
+  return o.err;
+}
+
+// Whether text holds part.
+bool says(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The judge's own files must be read whole; the contestant's output that cannot be read, or is no
+// file, reads as empty. A pipe that nobody writes reads as empty, and nothing is waited for.
+TEST(Junk, TheJudgesFilesMustBeReadableTheOutputReadsAsEmptyWhenItIsNot) {
   const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
-  EXPECT_EQ(judged({}, "no arguments"), "Invalid signature\n0.000000\n");
-  EXPECT_EQ(judged({in}, "input only"), "Invalid signature\n0.000000\n");
-  EXPECT_EQ(judged({in, out}, "no answer"), "Correct\n10.000000\n");
+  const std::string fifo = scratch("fifo-anchor", "") + "-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(judged({in, out, ans, "extra", "arguments"}, "extra arguments"), "Correct\n10.000000\n");
-  EXPECT_EQ(judged({in, "/nonexistent/output", ans}, "output missing"), "Invalid signature\n0.000000\n");
-  EXPECT_EQ(judged({in, "/tmp", ans}, "output is a folder"), "Invalid signature\n0.000000\n");
-  EXPECT_EQ(judged({"/nonexistent/input", out, ans}, "input missing"), "Invalid signature\n0.000000\n");
+  for (const char* output : {"/nonexistent/output", "/tmp", "/dev/zero", "/dev/null"})
+    EXPECT_EQ(judged({in, output, ans}, output), "Invalid signature\n0.000000\n") << output;
+  EXPECT_EQ(judged({in, fifo, ans}, "output a pipe nobody writes"), "Invalid signature\n0.000000\n");
+  // A pipe is read as any file: nobody writes it, so the answer is empty and the reference 0.
+  EXPECT_EQ(judged({in, out, fifo}, "answer a pipe nobody writes"), "Correct\n10.000000\n");
+  EXPECT_EQ(judged({scratch("empty", ""), scratch("sigs", sig() + " " + sig()), ans},
+                   "an empty input holds no test case"),
+            "Correct\n10.000000\n");
+  EXPECT_TRUE(says(unjudged({}, "no arguments"), "input file (not given)"));
+  EXPECT_TRUE(says(unjudged({in}, "input only"), "answer file (not given)"));
+  EXPECT_TRUE(says(unjudged({in, out}, "no answer"), "answer file (not given)"));
+  EXPECT_TRUE(says(unjudged({"/nonexistent/input", out, ans}, "input missing"), "/nonexistent/input: No such file"));
+  EXPECT_TRUE(says(unjudged({"/tmp", out, ans}, "input a folder"), "input file /tmp: Is a directory"));
+  EXPECT_TRUE(says(unjudged({in, out, "/tmp"}, "answer a folder"), "answer file /tmp: Is a directory"));
+  EXPECT_TRUE(says(unjudged({"/dev/zero", out, ans}, "input a device"), "neither a regular file nor a pipe"));
+  EXPECT_TRUE(says(unjudged({in, out, "/dev/zero"}, "answer a device"), "neither a regular file nor a pipe"));
+}
+
+// No file is read past the bound: an output of one endless token, a sparse file just past 1 GiB,
+// fails there and is never accepted; a judge's file that long gives no verdict.
+TEST(Junk, NoFileIsReadPastTheBound) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", kAnswer);
+  const std::string longOut = scratch("long-output", "");
+  ASSERT_EQ(truncate(longOut.c_str(), kReadLimit + 1), 0);
+  EXPECT_EQ(judged({in, longOut, ans}, "output past the bound"), "Invalid signature\n0.000000\n");
+  EXPECT_TRUE(says(unjudged({longOut, scratch("out", validRun()), ans}, "input past the bound"), "to its end"));
 }
 
 // The same files through checker-kattis, as a package's output validator gets them: the output on
@@ -158,10 +202,12 @@ TEST(Junk, KattisRejectsEveryJunkOutput) {
   kattis(kInput, run, sig() + "\n2147483647 2147483647\n", "reference output announcing more than it has");
 }
 
-TEST(Junk, VerdictFileThatCannotBeOpenedStillExitsZero) {
+// A verdict that cannot be put at its path is no verdict: the checker says so and exits 1.
+TEST(Junk, AVerdictFileThatCannotBeMadeIsReported) {
   Outcome o = runProgram(CHECKER_NOWHERE, {scratch("in", kInput), scratch("out", validRun()), scratch("ans", kAnswer)},
                          scratch("unused", ""));
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out + o.err, "");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "checker: cannot put the verdict (Correct, 10.000000) at /nonexistent-folder/verdict.score\n");
 }
 }  // namespace

@@ -48,8 +48,8 @@ Expected model(const Triple& t) {
   bool cycleThenTree = false;
   long long done = 0;
   for (long long c = 1; c <= T; c++, done++) {
-    if (c > 1 && (!in.good() || !out.good())) break;
-    in >> n;
+    if (c > 1 && !out.good()) break;
+    if (!(in >> n)) break;  // a test case the input does not hold is not run
     const int top = std::max(0, std::min(n, 204));
     auto node = [&](int u) { return u >= 1 && u <= top; };
     std::set<Pair> g;

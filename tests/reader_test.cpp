@@ -134,4 +134,25 @@ TEST(Reader, MissingFileReadsAsEmpty) {
   EXPECT_TRUE(spent(inf));
   closeSrc(inf);
 }
+// The bound on what a file gives, here lowered to the length of a token: a token that ends exactly
+// there is read, one that goes on past it is no token and fails the stream for good.
+TEST(Reader, ATokenGoingOnPastTheBoundIsNoToken) {
+  const std::string token(32, 'a');
+  struct Case {
+    std::string text;
+    int len;      // what readToken returns
+    bool broken;  // whether the file broke at the bound
+  } cases[] = {{token, 32, false}, {token + "\n", 0, true}, {token + "glued", 0, true}, {"  " + token, 0, true}};
+  for (const Case& c : cases) {
+    openFile(ouf, scratch("bound", c.text).c_str());
+    ouf.left = 32;
+    char buf[32];
+    EXPECT_EQ(readToken(ouf, buf, 32), c.len) << c.text;
+    EXPECT_EQ(ouf.broken, c.broken) << c.text;
+    int v = 7;
+    readInt(ouf, v);
+    EXPECT_TRUE(ouf.fail) << c.text;
+  }
+  closeSrc(ouf);
+}
 }  // namespace
