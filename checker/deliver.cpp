@@ -86,15 +86,16 @@ bool judgesPipe(const char* path, const struct stat& pipe) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
 }
 
-// Opened without waiting: a pipe that nobody reads is never waited on, and the open fails. The
-// verdict is far shorter than what a pipe takes in one write, so the write does not wait either.
-// Whatever took the pipe's place between the look at the path and the open is not written.
+// Opened without waiting: a pipe that nobody reads is never waited on, and the open fails with
+// ENXIO. The verdict is far shorter than what a pipe takes in one write, so the write does not wait
+// either. kSwapped when what the open found is not the pipe seen at the path a moment before.
+constexpr int kSwapped = -2;
 int openJudgesPipe(const char* path, const struct stat& seen) {
   int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_ino != seen.st_ino || st.st_dev != seen.st_dev)) {
     close(fd);
-    fd = -1;
+    fd = kSwapped;
   }
   return fd;
 }
@@ -159,11 +160,14 @@ bool deliver(const char* path, const char* text, std::size_t len, AtPipe pipe) {
   QuietWrites quiet;
   struct stat st;
   if (pipe == AtPipe::write && lstat(path, &st) == 0 && S_ISFIFO(st.st_mode) && judgesPipe(path, st)) {
-    // The judge's pipe is its to keep: when it cannot be written, nothing takes its place.
     int fd = openJudgesPipe(path, st);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text, len);
-    return close(fd) == 0 && ok;
+    if (fd >= 0) {
+      bool ok = writeAll(fd, text, len);
+      return close(fd) == 0 && ok;
+    }
+    // The judge's pipe is its to keep, even with nobody reading it. Whatever took its place between
+    // the look at the path and the open is delivered to as any other path.
+    if (fd != kSwapped) return false;
   }
   return replaceFile(path, text, len);
 }

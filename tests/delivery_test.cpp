@@ -1,13 +1,15 @@
 // Delivery of the verdict file, end to end: whatever another program left at the verdict path, the
 // judged program puts this run's two lines there as a fresh regular file, writes them into the file
-// there when it may write it but not replace it, or leaves no verdict at all; it never writes
-// through a link, leaves no other file behind, always ends with status 0, and a reader never sees
-// half a verdict where the path can be replaced.
+// there when it may write it but not replace it, or into a pipe the judge can have made; else it
+// says so on standard error and ends with status 1, having removed what it could. It never writes
+// through a link, leaves no other file behind, and a reader never sees half a verdict where the
+// path can be replaced.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+int judgeEnd = -1;  // the judge's end of a pipe at the verdict path, held across a case
 const std::string kCorrect = "Correct\n10.000000\n";
 const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";
 
@@ -40,6 +43,11 @@ std::string verdictOf(const std::string& name) {
   if (name == "long-name") return LONG_NAME_VERDICT;
   if (name == "long-path") return LONG_PATH_VERDICT;
   return folder(name) + "/verdict";
+}
+
+// A run whose output is empty, and so "Invalid signature": the input, the output and the answer.
+std::vector<std::string> emptyOutputRun() {
+  return {scratch("in", kInput), scratch("empty-out", ""), scratch("ans", "1\n")};
 }
 
 bool isRegular(const std::string& path) {
@@ -55,6 +63,7 @@ std::set<std::string> entries(const std::string& dir) {
 
 struct Case {
   const char* name;
+  int status;  // 0: delivered; 1: not, said on standard error
   std::function<void(const std::string& path)> plant;   // what is at the verdict path before the run
   std::function<void(const std::string& path)> during;  // runs beside the checker, if set
   std::function<void(const std::string& path, const Outcome&)> after;
@@ -68,7 +77,7 @@ std::vector<Case> cases() {
     EXPECT_EQ(slurp(v), kCorrect);
   };
   return {
-      {"link",
+      {"link", 0,
        [=](const std::string& v) {
          std::ofstream(outside + "/precious") << "precious data\n";
          fs::create_symlink(outside + "/precious", v);
@@ -79,7 +88,7 @@ std::vector<Case> cases() {
          EXPECT_TRUE(isRegular(v));
          EXPECT_EQ(slurp(v), kCorrect);
        }},
-      {"dangling",
+      {"dangling", 0,
        [=](const std::string& v) { fs::create_symlink(outside + "/never-made", v); },
        nullptr,
        [=](const std::string& v, const Outcome&) {
@@ -87,19 +96,19 @@ std::vector<Case> cases() {
          EXPECT_TRUE(isRegular(v));
          EXPECT_EQ(slurp(v), kCorrect);
        }},
-      {"readonly",
+      {"readonly", 0,
        [](const std::string& v) {
          std::ofstream(v) << "Wrong answer\n0.000000\n";
          fs::permissions(v, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        nullptr,
        [](const std::string& v, const Outcome&) { EXPECT_EQ(slurp(v), kCorrect); }},
-      {"longer",
+      {"longer", 0,
        [](const std::string& v) { std::ofstream(v) << "Invalid signature\n0.000000\n" << std::string(5000, 'x'); },
        nullptr,
        [](const std::string& v, const Outcome&) { EXPECT_EQ(slurp(v), kCorrect); }},
-      {"empty-folder", [](const std::string& v) { fs::create_directory(v); }, nullptr, fresh},
-      {"folder",
+      {"empty-folder", 0, [](const std::string& v) { fs::create_directory(v); }, nullptr, fresh},
+      {"folder", 1,
        [](const std::string& v) {
          fs::create_directory(v);
          std::ofstream(v + "/inside") << "Correct\n10.000000\n";
@@ -110,13 +119,17 @@ std::vector<Case> cases() {
          EXPECT_TRUE(fs::is_directory(v));
          EXPECT_EQ(slurp(v + "/inside"), "Correct\n10.000000\n");
        }},
-      {"pipe",
-       [](const std::string& v) { ASSERT_EQ(mkfifo(v.c_str(), 0600), 0); },
+      {"pipe", 0,
+       // The judge's side holds the pipe open for reading before the checker runs.
        [=](const std::string& v) {
-         // The judge's side: reads the pipe until the checker closes it.
-         std::ifstream f(v);
-         std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-         std::ofstream(outside + "/read-from-pipe") << got;
+         ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
+         judgeEnd = open(v.c_str(), O_RDWR);
+       },
+       [=](const std::string&) {
+         char got[64] = {};
+         ssize_t n = read(judgeEnd, got, sizeof got);
+         close(judgeEnd);
+         std::ofstream(outside + "/read-from-pipe") << std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0);
        },
        [=](const std::string& v, const Outcome&) {
          EXPECT_EQ(slurp(outside + "/read-from-pipe"), kCorrect);
@@ -124,13 +137,48 @@ std::vector<Case> cases() {
          EXPECT_EQ(lstat(v.c_str(), &st), 0);
          EXPECT_TRUE(S_ISFIFO(st.st_mode));
        }},
-      {"swapped",
+      // The judge's own pipe that nobody reads is not waited on, and is kept.
+      {"pipe-unread", 1, [](const std::string& v) { ASSERT_EQ(mkfifo(v.c_str(), 0600), 0); }, nullptr,
+       [](const std::string& v, const Outcome&) {
+         struct stat st {};
+         EXPECT_EQ(lstat(v.c_str(), &st), 0);
+         EXPECT_TRUE(S_ISFIFO(st.st_mode));
+       }},
+      // A pipe of another user's is no judge's: it is replaced, and its reader gets nothing.
+      {"pipe-of-another", 0,
+       [=](const std::string& v) {
+         ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
+         ASSERT_EQ(chown(v.c_str(), 65534, 65534), 0);
+         judgeEnd = open(v.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       nullptr,
+       [=](const std::string& v, const Outcome&) {
+         char got[64];
+         EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
+         close(judgeEnd);
+         fresh(v, {});
+       }},
+      // A pipe in a folder that anyone may change can have been swapped for anyone's: replaced.
+      {"pipe-open-folder", 0,
+       [=](const std::string& v) {
+         ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
+         fs::permissions(fs::path(v).parent_path(), fs::perms::all);
+         judgeEnd = open(v.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       nullptr,
+       [=](const std::string& v, const Outcome&) {
+         char got[64];
+         EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
+         close(judgeEnd);
+         fresh(v, {});
+       }},
+      {"swapped", 0,
        // The program swaps the pipe for a stale verdict file right after its look at the path.
        [](const std::string& v) { ASSERT_EQ(mkfifo(v.c_str(), 0600), 0); }, nullptr, fresh},
       // A temporary name holding the whole base name, or beside the whole path, would be longer than
       // the system takes.
-      {"long-name", stale, nullptr, fresh},
-      {"long-path", stale, nullptr, fresh},
+      {"long-name", 0, stale, nullptr, fresh},
+      {"long-path", 0, stale, nullptr, fresh},
   };
 }
 
@@ -152,8 +200,13 @@ TEST(Delivery, WhateverIsAtThePathGetsThisRunsVerdictOrNone) {
     if (c.during) judge = std::thread(c.during, v);
     Outcome o = spawnProgram(std::string(DELIVERY_PROGRAM) + c.name, {in, out, ans});
     if (judge.joinable()) judge.join();
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out + o.err, "");
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, "");
+    if (c.status == 0) {
+      EXPECT_EQ(o.err, "");
+    } else {
+      EXPECT_EQ(o.err, "checker: cannot put the verdict (Correct, 10.000000) at " + v + "\n");
+    }
     c.after(v, o);
     // No temporary file is left beside the verdict.
     std::set<std::string> left = entries(d);
@@ -165,40 +218,68 @@ TEST(Delivery, WhateverIsAtThePathGetsThisRunsVerdictOrNone) {
 }
 
 // The checker runs as another user (nobody) where the verdict path belongs to root, as a judge's
-// sandbox user does with a stale verdict its judge left: the stale "Correct" must not stand for this
-// run, whose output is missing. Where the path cannot be replaced but the file may be written, it
-// is written in place.
-TEST(Delivery, AStaleVerdictOfAnotherUserIsWrittenInPlaceWhenTheCheckerMayWriteIt) {
+// sandbox user does with a stale verdict its judge left, or as a contestant's planted one: the stale
+// "Correct" must not stand for this run, whose output is empty. Where the path cannot be replaced
+// but the file may be written, it is written in place; where it can be neither replaced, written nor
+// removed, the checker says so and ends with status 1.
+TEST(Delivery, AStaleVerdictOfAnotherUserIsReplacedWrittenInPlaceOrReported) {
   if (geteuid() != 0) GTEST_SKIP() << "making a verdict file of another user than the checker's needs root";
   if (std::string(SETPRIV).empty()) GTEST_SKIP() << "setpriv, which runs the checker as nobody, is missing";
   const std::string outside = folder("outside-nobody"), fresh = "Invalid signature\n0.000000\n";
-  // A file that root owns and everyone may write.
-  const auto writable = [](const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-    fs::permissions(path, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  const auto mode = [](const std::string& path, fs::perms p) { fs::permissions(path, p); };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto stale = [=](const std::string& path) {
+    std::ofstream(path) << kCorrect;
+    mode(path, rw);
   };
-  const auto stale = [=](const std::string& path) { writable(path, kCorrect); };
   struct Other {
     const char* name;
     fs::perms folder;
     std::function<void(const std::string& path)> plant;
-    std::string want;  // at the path after the run
+    std::string want;  // at the path after the run; empty for a pipe, which must have been given nothing
+    int status;
   };
+  const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
   const std::vector<Other> others = {
-      {"sticky", fs::perms::all | fs::perms::sticky_bit, stale, fresh},
+      {"sticky", shared, stale, fresh, 0},
       {"unwritable", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                          fs::perms::others_exec,
-       stale, fresh},
-      // A second name makes it another file too, which is not written through.
-      {"hardlink", fs::perms::all | fs::perms::sticky_bit,
+       stale, fresh, 0},
+      // Read-only in a shared sticky folder such as /tmp: it can be neither replaced, written nor
+      // removed, and a judge would read it as this run's.
+      {"sticky-readonly", shared,
        [=](const std::string& path) {
-         writable(outside + "/precious", "precious data\n");
+         std::ofstream(path) << kCorrect;
+         mode(path, r);
+       },
+       kCorrect, 1},
+      // A second name makes it another file too, which is not written through.
+      {"hardlink", shared,
+       [=](const std::string& path) {
+         std::ofstream(outside + "/precious") << "precious data\n";
+         mode(outside + "/precious", rw);
          fs::create_hard_link(outside + "/precious", path);
        },
-       "precious data\n"},
+       "precious data\n", 1},
+      // Another user's pipe with a reader of theirs behind it: it cannot be replaced or removed, and
+      // the reader gets nothing; what it would write there for the judge is not this run's verdict.
+      {"sticky-pipe", shared,
+       [=](const std::string& path) {
+         ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+         ASSERT_EQ(chown(path.c_str(), 65533, 65533), 0);
+         judgeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       "", 1},
   };
   fs::remove_all(outside);
   fs::create_directories(outside);
+  // The run's own files, which nobody must be able to read.
+  const std::string in = outside + "/in", out = outside + "/out", ans = outside + "/ans";
+  std::ofstream(in) << kInput;
+  std::ofstream(out).close();
+  std::ofstream(ans) << "1\n";
   for (const Other& c : others) {
     SCOPED_TRACE(c.name);
     const std::string d = folder(c.name), v = d + "/verdict";
@@ -208,10 +289,18 @@ TEST(Delivery, AStaleVerdictOfAnotherUserIsWrittenInPlaceWhenTheCheckerMayWriteI
     c.plant(v);
     const std::set<std::string> before = entries(d);
     Outcome o = spawnProgram(SETPRIV, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                       std::string(DELIVERY_PROGRAM) + c.name, "/nonexistent"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out + o.err, "");
-    EXPECT_EQ(slurp(v), c.want);
+                                       std::string(DELIVERY_PROGRAM) + c.name, in, out, ans});
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.status == 0 ? "" : "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v +
+                                              "; what stands at " + v + " is not this run's verdict\n");
+    if (c.want.empty()) {
+      char got[64];
+      EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
+      close(judgeEnd);
+    } else {
+      EXPECT_EQ(slurp(v), c.want);
+    }
     EXPECT_EQ(entries(d), before);
   }
   EXPECT_EQ(slurp(outside + "/precious"), "precious data\n");
@@ -237,22 +326,24 @@ TEST(Delivery, AVerdictFileMountedIntoAReadOnlyTreeIsWrittenInPlace) {
   ASSERT_EQ(mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   ASSERT_EQ(mount(file.c_str(), v.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   mounts.at.push_back(v);
-  Outcome o = spawnProgram(std::string(DELIVERY_PROGRAM) + "mounted", {"/nonexistent"});
+  Outcome o = spawnProgram(std::string(DELIVERY_PROGRAM) + "mounted", emptyOutputRun());
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out + o.err, "");
   EXPECT_EQ(slurp(v), "Invalid signature\n0.000000\n");
   EXPECT_EQ(entries(d), std::set<std::string>{"verdict"});
 }
 
-// A judge that opens the pipe and closes it at once, again and again while the checker runs, gets
-// no verdict, and the checker still ends with status 0 every time.
-TEST(Delivery, AJudgeClosingThePipeAtOnceLeavesTheCheckerEndingWithStatusZero) {
+// A judge that opens its pipe and closes it at once, again and again while the checker runs, gets
+// the verdict or none; when none, the checker says so and ends with status 1, never killed by the
+// closed pipe and never waiting for a reader.
+TEST(Delivery, AJudgeClosingItsPipeAtOnceGetsTheVerdictOrAReport) {
   const std::string d = folder("pipe-closed"), v = d + "/verdict";
   fs::remove_all(d);
   fs::create_directories(d);
   ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
-  int failed = 0;
+  int odd = 0;
   const int runs = 30;
+  const std::string said = "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n";
   for (int run = 0; run < runs; run++) {
     std::atomic<bool> ended{false};
     std::thread judge([&] {
@@ -261,12 +352,46 @@ TEST(Delivery, AJudgeClosingThePipeAtOnceLeavesTheCheckerEndingWithStatusZero) {
         if (fd >= 0) close(fd);
       }
     });
-    Outcome o = spawnProgram(std::string(DELIVERY_PROGRAM) + "pipe-closed", {"/nonexistent"});
+    Outcome o = spawnProgram(std::string(DELIVERY_PROGRAM) + "pipe-closed", emptyOutputRun());
     ended = true;
     judge.join();
-    if (o.status != 0 || !o.err.empty()) failed++;
+    if (!((o.status == 0 && o.err.empty()) || (o.status == 1 && o.err == said))) odd++;
   }
-  EXPECT_EQ(failed, 0) << "of " << runs << " runs";
+  EXPECT_EQ(odd, 0) << "of " << runs << " runs";
+}
+
+// A file-size limit that stops the write: the stale verdict is removed, nothing partial is left,
+// and the checker says so instead of being killed by SIGXFSZ.
+TEST(Delivery, AFileSizeLimitLeavesNoVerdictAndIsReported) {
+  const std::string d = folder("file-limit"), v = d + "/verdict";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  std::ofstream(v) << kCorrect;
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const std::vector<std::string> files = emptyOutputRun();
+  const std::string exe = std::string(DELIVERY_PROGRAM) + "file-limit";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Standard error is a pipe, which the limit does not reach.
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    dup2(err[1], 2);
+    execl(exe.c_str(), exe.c_str(), files[0].c_str(), files[1].c_str(), files[2].c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  close(err[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+  EXPECT_EQ(WEXITSTATUS(ws), 1);
+  EXPECT_EQ(said, "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n");
+  EXPECT_EQ(entries(d), std::set<std::string>{});
 }
 
 // The writing program, killed whichever way the test leaves.
