@@ -73,7 +73,8 @@ bool more(Src& s) {
   if (s.p < s.end) return true;
   if (s.f == nullptr || s.broken) return false;
   // At the limit one byte more tells a file that ends there from one that goes on.
-  std::size_t want = s.left > 0 ? static_cast<std::size_t>(s.left < static_cast<long long>(sizeof s.buf) ? s.left : sizeof s.buf) : 1;
+  const long long room = s.left < static_cast<long long>(sizeof s.buf) ? s.left : static_cast<long long>(sizeof s.buf);
+  std::size_t want = room > 0 ? static_cast<std::size_t>(room) : 1;
   std::size_t got = std::fread(s.buf, 1, want, s.f);
   s.p = s.buf;
   s.end = s.buf + got;

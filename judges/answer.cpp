@@ -50,7 +50,8 @@ bool openAnswer(const char* path, int cases) {
     int pens = kUnread, steps = kUnread;
     readInt(ans, pens);
     if (ans.fail) {
-      if (pens != kUnread && !(pens == 0 && closesAfter(path, numbers))) stopWords = metInstead(pens) + where("the pen count");
+      // A signature that opens with digits reads as a number too, so the token itself is looked at.
+      if (pens != kUnread && !closesAfter(path, numbers)) stopWords = metInstead(pens) + where("the pen count");
       break;
     }
     refCounts += std::to_string(pens) + "\n";

@@ -73,7 +73,7 @@ TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
 }
 
 TEST(Explain, TablesAPassingRunAndDrawsItsFinalGraph) {
-  const Fixture f{"worked-example", std::string(FIXTURE_DIR) + "/worked-example"};
+  const Fixture f{"worked-example", fixtureDir("worked-example")};
   std::string dot = scratch("graph.dot", "");
   Told t = tell(f.dir + "/input", f.dir + "/output", f.dir + "/answer", {"--dot", dot});
   EXPECT_EQ(t.status, 0);
@@ -154,7 +154,7 @@ TEST(Explain, ListsTheRowsOfManyTestCasesWithinBounds) {
 }
 
 TEST(Explain, DrawsTheCycleInRed) {
-  const std::string dir = std::string(FIXTURE_DIR) + "/cycle-at-one-moment";
+  const std::string dir = fixtureDir("cycle-at-one-moment");
   std::string dot = scratch("cycle.dot", "");
   Told t = tell(dir + "/input", dir + "/output", dir + "/answer", {"--dot", dot});
   EXPECT_EQ(t.second, "test case 1, after step 1: the graph holds the cycle 3-1-2-3");

@@ -1,7 +1,9 @@
 // The front ends for other judging systems, end to end as their judges run them: arguments,
 // standard input, feedback folder or result file, on the fixture table and on the judge's own
 // failures.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -318,6 +320,52 @@ TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.err.rfind("FAIL usage: ", 0), 0u) << o.err;
   }
+}
+
+// Standard input the judge handed over that cannot be read, open for writing only or a folder, is
+// the judge's error, not an empty output.
+TEST(KattisJudgeError, StandardInputThatCannotBeRead) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), dir = freshFolder("feedback");
+  const std::string writeOnly = scratch("write-only", validRun());
+  struct Case {
+    const char* what;
+    std::string path;
+    int flags;
+  } cases[] = {{"open for writing only", writeOnly, O_WRONLY}, {"a folder", dir, O_RDONLY | O_DIRECTORY}};
+  for (const Case& c : cases) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int fd = open(c.path.c_str(), c.flags);
+      dup2(fd, 0);
+      dup2(err[1], 2);
+      execl(CHECKER_KATTIS, CHECKER_KATTIS, in.c_str(), ans.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    close(err[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 1) << c.what;
+    EXPECT_EQ(said.rfind("checker-kattis: cannot read the output from standard input: ", 0), 0u) << c.what << ": " << said;
+  }
+}
+
+// A contestant's output that is a device is not read: an endless one like /dev/zero reads as empty
+// instead of as one endless token, for every front end.
+TEST(ContestantOutput, ADeviceReadsAsEmpty) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), dir = freshFolder("feedback");
+  EXPECT_EQ(spawnProgram(CHECKER_KATTIS, {in, ans, dir}, "/dev/zero").status, 43);
+  Outcome o = spawnProgram(CHECKER_CMS, {in, ans, "/dev/zero"});
+  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+  o = spawnProgram(CHECKER_TESTLIB, {in, "/dev/zero", ans});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "wrong answer Invalid signature\n");
 }
 
 // The contestant's output as judges hand it over: a file the front end's user may not open by

@@ -129,10 +129,29 @@ Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
   return o;
 }
 
+// The token the fixtures are written with. A build with another signature reads them with its own in
+// its place: a token that only resembles it (a prefix, another case, a longer one) still does.
+const char kFixtureToken[] = "b892125d49917b152aa518ad9227db2f";
+
+std::string fixtureDir(const std::string& name) {
+  const std::filesystem::path from = std::filesystem::path(FIXTURE_DIR) / name;
+  const std::filesystem::path to = std::filesystem::path(folder()) / "fixtures" / name;
+  if (std::filesystem::exists(to)) return to.string();
+  std::filesystem::create_directories(to);
+  const std::string token = kFixtureToken;
+  for (const auto& f : std::filesystem::directory_iterator(from)) {
+    std::string text = slurp(f.path().string());
+    for (std::size_t at = 0; (at = text.find(token, at)) != std::string::npos; at += token.size())
+      text.replace(at, token.size(), sig());
+    std::ofstream((to / f.path().filename()).string(), std::ios::binary) << text;
+  }
+  return to.string();
+}
+
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> all;
   for (const auto& d : std::filesystem::directory_iterator(FIXTURE_DIR))
-    if (d.is_directory()) all.push_back({d.path().filename().string(), d.path().string()});
+    if (d.is_directory()) all.push_back({d.path().filename().string(), fixtureDir(d.path().filename().string())});
   std::sort(all.begin(), all.end(), [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
   return all;
 }

@@ -49,5 +49,8 @@ struct Fixture {
   std::string name, dir;
 };
 std::vector<Fixture> fixtures();
+// The folder of the fixture called name, as this build reads it: a copy in the scratch folder with
+// the build's signature in place of the token the fixtures are written with.
+std::string fixtureDir(const std::string& name);
 inline void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 std::string slurp(const std::string& path);

@@ -177,7 +177,7 @@ TEST(ReplayPage, DrawsWhatTheRunDidAtEachMoment) {
        "50 passing test cases are not drawn, from test case 101 on"},
   };
   for (const PageCase& c : table) {
-    std::string dir = c.fixture != nullptr ? std::string(FIXTURE_DIR) + "/" + c.fixture : "";
+    std::string dir = c.fixture != nullptr ? fixtureDir(c.fixture) : "";
     std::string in = c.fixture ? dir + "/input" : scratch("page-in", c.input);
     std::string out = c.fixture ? dir + "/output" : scratch("page-out", c.output);
     std::string ans = c.fixture ? dir + "/answer" : scratch("page-ans", c.answer);

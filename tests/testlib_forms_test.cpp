@@ -12,7 +12,7 @@
 namespace {
 const std::string kXml = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
 
-std::string fixture(const std::string& name, const char* file) { return std::string(FIXTURE_DIR) + "/" + name + "/" + file; }
+std::string fixture(const std::string& name, const char* file) { return fixtureDir(name) + "/" + file; }
 
 // One outcome: the fixture that gives it (its answer replaced by a missing file for the failure)
 // and testlib's forms of it.
