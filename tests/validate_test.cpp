@@ -1,6 +1,8 @@
 // The input validator, run as a package verifier runs it: a table of broken files with the place
 // and the words it must name, the fixture table's inputs and answers, canonical generated data over
 // many seeds, and hostile files.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,11 +233,12 @@ TEST(Validate, ArgumentsItDoesNotKnowAreRefused) {
 }
 
 // What judges no file is the caller's mistake, status 2, never a verdict (42 or 43) nor 0, which a
-// verifier could take for success: asking for the usage, a folder where a file should be, a
-// standard input that is closed or open for writing only.
+// verifier could take for success: asking for the usage, a folder, a pipe or a device where a file
+// should be, a standard input that is closed or open for writing only.
 TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
   const std::string input = scratch("input", "t\n1 1\n1\n"), answer = scratch("answer", "1\n");
-  const std::string folder = freshFolder("folder"), exe = VALIDATE_EXE;
+  const std::string folder = freshFolder("folder"), exe = VALIDATE_EXE, pipe = folder + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   // The shell runs validate with standard input closed, or open for writing only.
   auto without = [&](const std::string& redirect, std::vector<std::string> args) {
     args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" " + redirect, exe});
@@ -251,6 +254,8 @@ TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
       {"--help", exe, {"--help"}, input, "usage: validate"},
       {"--help before an input", exe, {"--help", input}, answer, "usage: validate"},
       {"input file is a folder", exe, {folder}, answer, "cannot read the input file"},
+      {"input file is a pipe nobody writes", exe, {pipe}, answer, "cannot read the input file"},
+      {"input file is a device", exe, {"/dev/zero"}, answer, "cannot read the input file"},
       {"standard input is a folder", exe, {}, folder, "cannot read standard input"},
       {"answer from a folder", exe, {input}, folder, "cannot read standard input"},
       {"standard input closed", "/bin/sh", without("<&-", {}), input, "cannot read standard input"},

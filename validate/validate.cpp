@@ -10,11 +10,13 @@
 // takes any whitespace between items. Any other argument is refused with status 2, which a package
 // verifier reports as a failing validator instead of a verdict on the file: a flag this program does
 // not know could only mean a rule it would not check. Status 2 is also --help's (the usage, on
-// standard output) and that of a file that cannot be read: an INPUT that cannot be opened or is a
-// folder, a standard input that is closed or cannot be read.
+// standard output) and that of a file that cannot be read: an INPUT that cannot be opened or is no
+// regular file, a standard input that is closed or cannot be read. A file that goes on past 1 GiB,
+// more than the checker reads, is invalid.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ const char kUsageText[] = "usage: validate [--lenient] < INPUT, or validate [--l
   std::exit(kUsage);
 }
 
+// The most the checker reads of a file; a file that goes on past it cannot be judged.
+constexpr long long kReadLimit = 1LL << 30;
+
+struct Reader;
+[[noreturn]] void tooLong(const Reader& r);
+
 // A file read through a fixed buffer, so that memory never grows with the file, with the line and
 // column of the next byte.
 struct Reader {
@@ -45,6 +53,7 @@ struct Reader {
   unsigned char buf[1 << 16];
   std::size_t pos = 0, len = 0;
   long long line = 1, col = 1;
+  long long total = 0;  // bytes read so far
 
   int peek() {
     if (pos == len && f != nullptr) {
@@ -53,6 +62,9 @@ struct Reader {
       // A folder, or a standard input that is closed or open for writing only, is no file that
       // could be judged: the caller's mistake, not an invalid file.
       if (len == 0 && std::ferror(f)) unreadable(file);
+      total += static_cast<long long>(len);
+      // Endless input, a device or a pipe that never ends, stops here too.
+      if (total > kReadLimit) tooLong(*this);
     }
     return pos < len ? buf[pos] : EOF;
   }
@@ -91,6 +103,8 @@ std::string contextText() {
   std::fprintf(stderr, "%sline %lld, column %lld: %s%s\n", r.name, s.line, s.col, contextText().c_str(), what.c_str());
   std::exit(kInvalid);
 }
+
+void tooLong(const Reader& r) { fail(r, here(r), "the file goes on past 1 GiB, further than the checker reads"); }
 
 bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool digit(int c) { return c >= '0' && c <= '9'; }
@@ -276,8 +290,13 @@ int main(int argc, char** argv) {
   const int first = std::fgetc(stdin);
   if (first == EOF && std::ferror(stdin)) unreadable("standard input");
   if (first != EOF) std::ungetc(first, stdin);
-  in.f = std::fopen(inputPath, "rb");
   const std::string named = std::string("the input file ") + inputPath;
+  // Only a regular file: opening a pipe that nobody writes would wait for ever, and a device may
+  // never end.
+  std::error_code ec;
+  if (std::filesystem::exists(inputPath, ec) && !std::filesystem::is_regular_file(inputPath, ec))
+    unreadable(named.c_str());
+  in.f = std::fopen(inputPath, "rb");
   if (in.f == nullptr) {
     std::fprintf(stderr, "validate: cannot open %s\n", named.c_str());
     return kUsage;
