@@ -14,6 +14,7 @@ namespace {
 struct Told {
   int status;
   std::string first, second, all;
+  std::string err;  // what explain wrote to its error stream
 };
 
 Told tell(const std::string& in, const std::string& out, const std::string& ans, std::vector<std::string> more = {}) {
@@ -24,7 +25,7 @@ Told tell(const std::string& in, const std::string& out, const std::string& ans,
   std::ostringstream o, e;
   int status = explain(static_cast<int>(argv.size()), argv.data(), o, e);
   std::istringstream lines(o.str());
-  Told t{status, "", "", o.str()};
+  Told t{status, "", "", o.str(), e.str()};
   std::getline(lines, t.first);
   std::getline(lines, t.second);
   return t;
@@ -197,5 +198,20 @@ TEST(Explain, WrongUsageExitsWithTwo) {
   char* dangling[] = {name, a, a, a, dotFlag};
   EXPECT_EQ(explain(5, dangling, o, e), 2);
   EXPECT_NE(e.str().find("usage: explain INPUT OUTPUT ANSWER [--dot FILE]"), std::string::npos);
+}
+// The checker gives no verdict when the judge's own files cannot be read, and explain says so.
+TEST(Explain, AJudgesFileThatCannotBeReadExitsWithTwo) {
+  const std::string in = scratch("in", "x 1 0\n"), out = scratch("out", sig() + " " + sig()), ans = scratch("ans", "");
+  struct Case {
+    std::string input, answer, said;
+  } cases[] = {{"/nonexistent", ans, "explain: cannot read the input file /nonexistent: No such file or directory"},
+               {in, "/dev/zero", "explain: cannot read the answer file /dev/zero: is neither a regular file nor a pipe"}};
+  for (const Case& c : cases) {
+    Told t = tell(c.input, out, c.answer);
+    EXPECT_EQ(t.status, 2) << c.said;
+    EXPECT_EQ(t.all, "") << c.said;
+    EXPECT_EQ(t.err, c.said + "; the checker gives no verdict\n");
+  }
+  EXPECT_EQ(tell(in, "/dev/zero", ans).first, "verdict: Invalid signature (0.000000)");
 }
 }  // namespace
