@@ -28,7 +28,7 @@ enum class Opened {
   pipe,     // a pipe, open for reading
   notRead,  // something else that opened, a device or a socket: it reads as an empty file
   failed,   // it cannot be read (missing, not permitted, a folder, a descriptor not open for
-            // reading): it reads as an empty file too; errno says why
+            // reading): it reads as an empty file too; whyNotRead says why
 };
 // Opens a file by its path; a null path fails.
 Opened openFile(Src& s, const char* path);
@@ -49,7 +49,8 @@ int readToken(Src& s, char* buf, int cap);
 // Called, when set, the moment a read of s breaks, for a host that cannot go on with a file it
 // cannot read whole: it may end the run there.
 extern void (*brokenRead)(const Src& s);
-// Why opening failed, in words for a judge's log ("is a folder", "No such file or directory").
+// Why the last open did not read the file, in words for a judge's log ("Is a directory", "is
+// neither a regular file nor a pipe").
 const char* whyNotRead(Opened o);
 // Whether the next read from the stream is bound to fail.
 bool spent(const Src& s);

@@ -74,7 +74,7 @@ Lines checkFiles(const std::string& input, const std::string& output, const std:
     run(argc, argv);
   } catch (const Ended&) {
   }
-  return {vmsg, vscore, accepted(vres)};
+  return {vmsg, vscore, !vnone && accepted(vres)};
 }
 
 Lines checkTexts(const std::string& input, const std::string& output, const std::string& answer) {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// The verdict of an in-process run: its two lines, and whether it accepts the run.
+// The verdict of an in-process run: its two lines, and whether it accepts the run. A run that gives
+// no verdict has the words of its failure as the message and an empty score.
 struct Lines {
   std::string message;
   std::string score;  // the verdict file's second line, "%f" of score x 10
