@@ -1,5 +1,6 @@
 #include "checker/verdict.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +40,11 @@ void noVerdict(const char* words) {
   vnone = true;
   vscore[0] = vtext[0] = '\0';
   vlen = 0;
+#ifdef SIGXFSZ
+  // Under a file-size limit that reaches standard error too, the line fails instead of ending the
+  // run with a signal: the exit status still tells.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // What is left could be neither replaced, written nor removed: some earlier verdict, or whatever
   // another program put there.
   if (vpath != nullptr && !withdraw(vpath))

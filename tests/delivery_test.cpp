@@ -361,37 +361,40 @@ TEST(Delivery, AJudgeClosingItsPipeAtOnceGetsTheVerdictOrAReport) {
 }
 
 // A file-size limit that stops the write: the stale verdict is removed, nothing partial is left,
-// and the checker says so instead of being killed by SIGXFSZ.
+// and the checker says so instead of being killed by SIGXFSZ. Where the limit reaches standard
+// error too, the line is lost, but the exit status still tells.
 TEST(Delivery, AFileSizeLimitLeavesNoVerdictAndIsReported) {
   const std::string d = folder("file-limit"), v = d + "/verdict";
-  fs::remove_all(d);
-  fs::create_directories(d);
-  std::ofstream(v) << kCorrect;
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
   const std::vector<std::string> files = emptyOutputRun();
-  const std::string exe = std::string(DELIVERY_PROGRAM) + "file-limit";
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // Standard error is a pipe, which the limit does not reach.
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_FSIZE, &none);
-    dup2(err[1], 2);
-    execl(exe.c_str(), exe.c_str(), files[0].c_str(), files[1].c_str(), files[2].c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  const std::string exe = std::string(DELIVERY_PROGRAM) + "file-limit", errFile = scratch("limited-stderr", "");
+  for (bool errToFile : {false, true}) {
+    SCOPED_TRACE(errToFile ? "standard error a file" : "standard error a pipe");
+    fs::remove_all(d);
+    fs::create_directories(d);
+    std::ofstream(v) << kCorrect;
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_FSIZE, &none);
+      dup2(errToFile ? open(errFile.c_str(), O_WRONLY | O_TRUNC) : err[1], 2);
+      execl(exe.c_str(), exe.c_str(), files[0].c_str(), files[1].c_str(), files[2].c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    close(err[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+    EXPECT_EQ(WEXITSTATUS(ws), 1);
+    EXPECT_EQ(said, errToFile ? "" : "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n");
+    EXPECT_EQ(entries(d), std::set<std::string>{});
   }
-  close(err[1]);
-  std::string said;
-  char buf[512];
-  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-  close(err[0]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
-  EXPECT_EQ(WEXITSTATUS(ws), 1);
-  EXPECT_EQ(said, "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n");
-  EXPECT_EQ(entries(d), std::set<std::string>{});
 }
 
 // The writing program, killed whichever way the test leaves.
