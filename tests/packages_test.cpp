@@ -415,7 +415,7 @@ TEST(Packages, PrintPdfTakesAnyPath) {
   EXPECT_TRUE(holds(slurp((dir / "out.pdf").string()), "/Title (right page)"));
 }
 
-// The <pre> blocks of a statement, in order, and the text of the element after `label`.
+// The <pre> blocks of a statement, in order.
 std::vector<std::string> preBlocks(const std::string& html) {
   std::vector<std::string> all;
   for (std::size_t at = html.find("<pre>"); at != std::string::npos; at = html.find("<pre>", at + 1))
