@@ -264,6 +264,15 @@ std::string statementHtml(const Test& sample, const std::vector<int>& points, co
 std::string statementTex(const std::string& html) {
   const std::size_t from = html.find("<body>") + 6;
   std::string tex = html.substr(from, html.find("</body>") - from);
+  // An exponent is spelt in math mode whole, its variables and minus signs plain there: plasTeX,
+  // which makes the Kattis format's HTML, renders \textsuperscript as plain text.
+  for (std::size_t at = tex.find("<sup>"); at != std::string::npos; at = tex.find("<sup>", at)) {
+    const std::size_t end = tex.find("</sup>", at);
+    std::string power = tex.substr(at + 5, end - at - 5);
+    for (const char* tag : {"<var>", "</var>"}) replaceAll(power, tag, "");
+    replaceAll(power, "&minus;", "-");
+    tex.replace(at, end + 6 - at, "\\(^{" + power + "}\\)");
+  }
   const std::pair<const char*, const char*> spelt[] = {
       {"%", "\\%"},
       {"<h1>", "\\problemname{"},
@@ -278,8 +287,6 @@ std::string statementTex(const std::string& html) {
       {"</em>", "}"},
       {"<code>", "\\texttt{"},
       {"</code>", "}"},
-      {"<sup>", "\\textsuperscript{"},
-      {"</sup>", "}"},
       {"<pre>", "\\begin{verbatim}\n"},
       {"</pre>", "\\end{verbatim}"},
       {"<ul>", "\\begin{itemize}"},
