@@ -1,10 +1,16 @@
 // mkpackages: writes a ready problem package per judging system from the shipped example, generated
-// test data and the texts built in from this folder: kattis/ (the Kattis problem package format,
-// legacy version, for Kattis, problemtools and DOMjudge), kattis.zip (the same for DOMjudge's
-// upload), cms/ (a CMS task folder in the Italian YAML layout) and polygon/ (a Polygon package).
-// The same sources always give the same files.
-//   mkpackages --example DIR --signature TOKEN --validate FILE --kattis FILE --cms FILE
-//              --cms-checker EXE --testlib FILE --statement-pdf FILE OUT
+// test data and the texts built in from this folder, each named after the problem: kattis/NAME
+// (the Kattis problem package format, legacy version, for Kattis, problemtools and DOMjudge),
+// kattis/NAME.zip (the same for DOMjudge's upload), cms/NAME (a CMS task folder in the Italian YAML
+// layout) and polygon/NAME (a Polygon package). It also fills in the statement, which is printed to
+// PDF between the two steps. The same sources always give the same files.
+//   mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html
+//   mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html
+//              --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE
+//              --testlib FILE OUT
+// The packages are written only when OUT does not already hold exactly these files, with their
+// modes, none older than what they are made from; then OUT's kattis, cms and polygon folders are
+// replaced whole.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,8 +37,10 @@ struct Test {
   std::string input, output, answer;  // output: a reference output, whose pen counts are the answer
 };
 
-// The limits every package states: CPU seconds and MiB of memory per test file.
-constexpr int kSeconds = 2, kMemoryMiB = 256;
+// The limits every package states: CPU seconds and MiB of memory per test file, and MiB of output
+// where the format has an output limit. The largest legal output (T = 10, m = 100,004) is about
+// 10.7 MB.
+constexpr int kSeconds = 2, kMemoryMiB = 256, kOutputMiB = 16;
 
 // The generated test cases: a few per subtask, small enough for the submissions to carry all their
 // outputs, with the node and pen counts at the tables' limits among them. A subtask's test cases
@@ -54,10 +62,23 @@ std::string slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
+// A file of the packages: its bytes, and whether it is a program. Programs get mode 0755, other
+// files 0644 and folders 0755, whatever the umask: a judging system copies the modes it finds.
+struct File {
+  std::string bytes;
+  bool program = false;
+};
+// The files by their paths under the output folder, such as "cms/pens/task.yaml".
+using Files = std::map<std::string, File>;
+
+constexpr fs::perms kFileMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read;
+constexpr fs::perms kProgramMode = kFileMode | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << text;
+  f.close();
   if (!f) throw std::runtime_error("cannot write " + p.string());
 }
 
@@ -197,41 +218,122 @@ std::string submission(const std::string& about, const std::vector<Test>& all,
   return fill(kSubmission, {{"about", about}, {"stored", stored}});
 }
 
+// The text with the blocks `<!--if WORD-->...<!--end-->` of the chosen word kept and those of the
+// other dropped, their markers removed.
+std::string choose(std::string text, const std::string& kept, const std::string& dropped) {
+  for (const std::string& word : {kept, dropped}) {
+    const std::string open = "<!--if " + word + "-->\n", close = "<!--end-->\n";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      const std::size_t end = text.find(close, at);
+      if (end == std::string::npos) throw std::runtime_error("statement.html: <!--if " + word + "--> has no <!--end-->");
+      if (word == kept)
+        text.erase(end, close.size()).erase(at, open.size());
+      else
+        text.erase(at, end + close.size() - at);
+    }
+  }
+  return text;
+}
+
+// The statement as contestants read it: statement.html with the build's signature (or, for a
+// task whose grader writes the outputs, without it), the limits, the points and the sample with
+// the verdict the checker gives it.
+std::string statementHtml(const Test& sample, const std::vector<int>& points, const std::string& signature,
+                          bool tellSignature, const std::vector<std::string>& verdict) {
+  std::string output = sample.output;
+  if (!tellSignature) output = resigned(output, "SIGNATURE");
+  int subtask = 0;
+  std::sscanf(lines(sample.input)[1].c_str(), "%d", &subtask);
+  std::map<std::string, std::string> with = {
+      {"signature", signature},
+      {"seconds", std::to_string(kSeconds)},
+      {"memory", std::to_string(kMemoryMiB)},
+      {"output", std::to_string(kOutputMiB)},
+      {"sample-subtask", std::to_string(subtask)},
+      {"sample-input", sample.input},
+      {"sample-output", output},
+      {"sample-reference", lines(sample.answer)[0]},
+      {"sample-message", verdict.at(0)},
+      {"sample-score", verdict.at(1)}};
+  for (int s = 1; s <= kSubtasks; s++) with["points" + std::to_string(s)] = std::to_string(points[static_cast<std::size_t>(s)]);
+  return fill(choose(kStatementHtml, tellSignature ? "signature" : "no signature", tellSignature ? "no signature" : "signature"), with);
+}
+
 // The statement's HTML body in TeX, for the Kattis format's statement: its few tags and entities
-// spelt as TeX spells them.
-std::string statementTex() {
-  const std::string html = kStatementHtml;
+// spelt as TeX spells them. The one table has three columns, the last one a paragraph.
+std::string statementTex(const std::string& html) {
   const std::size_t from = html.find("<body>") + 6;
   std::string tex = html.substr(from, html.find("</body>") - from);
+  // An exponent is spelt in math mode whole, its variables and minus signs plain there: plasTeX,
+  // which makes the Kattis format's HTML, renders \textsuperscript as plain text.
+  for (std::size_t at = tex.find("<sup>"); at != std::string::npos; at = tex.find("<sup>", at)) {
+    const std::size_t end = tex.find("</sup>", at);
+    std::string power = tex.substr(at + 5, end - at - 5);
+    for (const char* tag : {"<var>", "</var>"}) replaceAll(power, tag, "");
+    replaceAll(power, "&minus;", "-");
+    tex.replace(at, end + 6 - at, "\\(^{" + power + "}\\)");
+  }
   const std::pair<const char*, const char*> spelt[] = {
-      {"%", "\\%"},          {"<h1>", "\\problemname{"}, {"</h1>", "}"},      {"<h2>", "\\section*{"},
-      {"</h2>", "}"},        {"<p>", ""},                {"</p>", ""},        {"<var>", "\\("},
-      {"</var>", "\\)"},     {"&hellip;", "\\ldots"},    {"&le;", "\\(\\le\\)"}, {"&minus;", "\\(-\\)"}};
+      {"%", "\\%"},
+      {"<h1>", "\\problemname{"},
+      {"</h1>", "}"},
+      {"<h2>", "\\section*{"},
+      {"</h2>", "}"},
+      {"<p>", ""},
+      {"</p>", ""},
+      {"<var>", "\\("},
+      {"</var>", "\\)"},
+      {"<em>", "\\emph{"},
+      {"</em>", "}"},
+      {"<code>", "\\texttt{"},
+      {"</code>", "}"},
+      {"<pre>", "\\begin{verbatim}\n"},
+      {"</pre>", "\\end{verbatim}"},
+      {"<ul>", "\\begin{itemize}"},
+      {"</ul>", "\\end{itemize}"},
+      {"<li>", "\\item "},
+      {"</li>", ""},
+      {"<table>", "\\begin{center}\n\\begin{tabular}{llp{0.7\\textwidth}}"},
+      {"</table>", "\\end{tabular}\n\\end{center}"},
+      {"</th><th>", "} & \\textbf{"},
+      {"</td><td>", " & "},
+      {"<th>", "\\textbf{"},
+      {"</th>", "}"},
+      {"<tr>", ""},
+      {"</tr>", " \\\\[0.3em]"},
+      {"<td>", ""},
+      {"</td>", ""},
+      {"&hellip;", "\\ldots{}"},
+      {"&le;", "\\(\\le\\)"},
+      {"&minus;", "\\(-\\)"},
+      {"&times;", "\\(\\times\\)"},
+      {"&gt;", "\\(>\\)"},
+      {"&lceil;", "\\(\\lceil\\)"},
+      {"&rceil;", "\\(\\rceil\\)"}};
   for (const auto& [from, to] : spelt) replaceAll(tex, from, to);
   return tex.substr(tex.find_first_not_of('\n'));
 }
 
-// A Zip archive of the files under dir, stored uncompressed, with a link's target file in its
-// place: DOMjudge imports only zip files and would turn a kept link into the text of its target's
-// path. Fixed times, so that the same files give the same archive.
-std::string zipOf(const fs::path& dir) {
+// A Zip archive of the files under the folder `dir` of the packages, stored uncompressed, every
+// entry a regular file (DOMjudge imports only zip files, and would turn a link into the text of its
+// target's path). Fixed times, so that the same files give the same archive.
+std::string zipOf(const Files& all, const std::string& dir) {
   std::uint32_t table[256];
   for (std::uint32_t n = 0; n < 256; n++) {
     std::uint32_t c = n;
     for (int b = 0; b < 8; b++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     table[n] = c;
   }
-  std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (fs::is_regular_file(e.path())) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
   auto le = [](std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; i++) out += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   constexpr std::uint32_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
   std::string zip, central;
-  for (const fs::path& f : files) {
-    const std::string name = fs::relative(f, dir).generic_string(), data = slurp(f);
+  std::uint32_t count = 0;
+  for (const auto& [path, file] : all) {
+    if (path.rfind(dir + "/", 0) != 0) continue;
+    const std::string name = path.substr(dir.size() + 1), &data = file.bytes;
+    count++;
     std::uint32_t crc = 0xFFFFFFFFu;
     for (char ch : data) crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
     crc ^= 0xFFFFFFFFu;
@@ -246,7 +348,6 @@ std::string zipOf(const fs::path& dir) {
     le(central, 0100644u << 16, 4), le(central, offset, 4);
     central += name;
   }
-  const auto count = static_cast<std::uint32_t>(files.size());
   const auto at = static_cast<std::uint32_t>(zip.size()), length = static_cast<std::uint32_t>(central.size());
   zip += central;
   le(zip, 0x06054b50, 4), le(zip, 0, 2), le(zip, 0, 2), le(zip, count, 2), le(zip, count, 2);
@@ -256,39 +357,43 @@ std::string zipOf(const fs::path& dir) {
 
 // What every package is written from.
 struct Sources {
+  std::string name;  // the problem's short name
   std::vector<Test> all;
   std::vector<int> points;
-  std::string pdf;
+  std::string html, pdf;  // the statement
 };
 
-void kattis(const fs::path& dir, const Sources& s, const std::string& validate, const std::string& checker) {
+void kattis(Files& out, const std::string& dir, const Sources& s, const std::string& validate, const std::string& checker) {
+  auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
   const std::string total = std::to_string(s.points[1] + s.points[2] + s.points[3] + s.points[4] + s.points[5]);
-  write(dir / "problem.yaml", fill(kKattisProblem, {{"memory", std::to_string(kMemoryMiB)}}));
+  put("problem.yaml", fill(kKattisProblem, {{"memory", std::to_string(kMemoryMiB)}, {"output", std::to_string(kOutputMiB)}}));
   // DOMjudge's time limit; the format's own comes from the submissions' times.
-  write(dir / ".timelimit", std::to_string(kSeconds) + "\n");
-  write(dir / "problem_statement" / "problem.en.tex", statementTex());
+  put(".timelimit", std::to_string(kSeconds) + "\n");
+  // DOMjudge's names for the problem, which it would otherwise take from the zip's file name.
+  put("domjudge-problem.ini", fill(kKattisDomjudge, {{"name", s.name}}));
+  put("problem_statement/problem.en.tex", statementTex(s.html));
   // DOMjudge shows a statement in PDF, HTML or text only.
-  write(dir / "problem_statement" / "problem.pdf", s.pdf);
-  write(dir / "data" / "testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
-  write(dir / "data" / "sample" / "testdata.yaml", kKattisSample);
-  write(dir / "data" / "secret" / "testdata.yaml", fill(kKattisSecret, {{"total", total}}));
+  put("problem_statement/problem.pdf", s.pdf);
+  put("data/testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
+  put("data/sample/testdata.yaml", kKattisSample);
+  put("data/secret/testdata.yaml", fill(kKattisSecret, {{"total", total}}));
   for (const Test& t : s.all) {
-    const fs::path group = dir / "data" / (t.subtask == 0 ? fs::path("sample") : fs::path("secret") / t.name);
-    write(group / (t.name + ".in"), t.input);
-    write(group / (t.name + ".ans"), t.output);
+    const std::string group = t.subtask == 0 ? "data/sample/" : "data/secret/" + t.name + "/";
+    put(group + t.name + ".in", t.input);
+    put(group + t.name + ".ans", t.output);
     if (t.subtask > 0)
-      write(group / "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
-                                                          {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
+      put(group + "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
+                                                         {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
   }
-  write(dir / "input_validators" / "validate.cpp", validate);
-  write(dir / "output_validators" / "checker-kattis.cpp", checker);
-  write(dir / "submissions" / "accepted" / "accepted.cpp",
-        submission("Each is the reference output: full score.", s.all, [](const Test& t, std::size_t) { return t.output; }));
-  write(dir / "submissions" / "partially_accepted" / "partially_accepted.cpp",
-        submission("Under subtask 3 each uses one pen more than the reference: 0.97 of its points.", s.all,
-                   [](const Test& t, std::size_t) { return t.subtask == 3 ? withIdlePen(t.output) : t.output; }));
-  write(dir / "submissions" / "wrong_answer" / "wrong_answer.cpp",
-        submission("Each gives up (the counts -2) or stops before its closing signature.", s.all, rejected));
+  put("input_validators/validate.cpp", validate);
+  put("output_validators/checker-kattis.cpp", checker);
+  put("submissions/accepted/accepted.cpp",
+      submission("Each is the reference output: full score.", s.all, [](const Test& t, std::size_t) { return t.output; }));
+  put("submissions/partially_accepted/partially_accepted.cpp",
+      submission("Under subtask 3 each uses one pen more than the reference: 0.97 of its points.", s.all,
+                 [](const Test& t, std::size_t) { return t.subtask == 3 ? withIdlePen(t.output) : t.output; }));
+  put("submissions/wrong_answer/wrong_answer.cpp",
+      submission("Each gives up (the counts -2) or stops before its closing signature.", s.all, rejected));
 }
 
 // The groups as CMS's GroupMin takes them: [points, files] per group, the sample's first.
@@ -299,19 +404,18 @@ std::string cmsGroups(const Sources& s) {
   return groups + "]";
 }
 
-void cms(const fs::path& dir, const Sources& s, const std::string& source, const fs::path& checker) {
-  write(dir / "task.yaml", fill(kCmsTask, {{"seconds", std::to_string(kSeconds)}, {"memory", std::to_string(kMemoryMiB)},
-                                           {"files", std::to_string(s.all.size())}, {"groups", cmsGroups(s)}}));
+void cms(Files& out, const std::string& dir, const Sources& s, const std::string& source, const std::string& checker) {
+  auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
+  put("task.yaml", fill(kCmsTask, {{"name", s.name}, {"seconds", std::to_string(kSeconds)}, {"memory", std::to_string(kMemoryMiB)},
+                                   {"files", std::to_string(s.all.size())}, {"groups", cmsGroups(s)}}));
   for (std::size_t i = 0; i < s.all.size(); i++) {
-    write(dir / "input" / ("input" + std::to_string(i) + ".txt"), s.all[i].input);
-    write(dir / "output" / ("output" + std::to_string(i) + ".txt"), s.all[i].answer);
+    put("input/input" + std::to_string(i) + ".txt", s.all[i].input);
+    put("output/output" + std::to_string(i) + ".txt", s.all[i].answer);
   }
-  write(dir / "statement" / "statement.pdf", s.pdf);
-  write(dir / "check" / "checker.cpp", source);
-  fs::copy_file(checker, dir / "check" / "checker");
-  fs::permissions(dir / "check" / "checker", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                 fs::perms::others_read | fs::perms::others_exec);
-  write(dir / "README.md", kCmsReadme);
+  put("statement/statement.pdf", s.pdf);
+  put("check/checker.cpp", source);
+  out[dir + "/check/checker"] = {checker, true};
+  put("README.md", fill(kCmsReadme, {{"name", s.name}}));
 }
 
 // A file name's number, two digits at least.
@@ -320,54 +424,148 @@ std::string numbered(std::size_t i) {
   return n.size() < 2 ? "0" + n : n;
 }
 
-void polygon(const fs::path& dir, const Sources& s, const std::string& checker) {
+void polygon(Files& out, const std::string& dir, const Sources& s, const std::string& checker) {
+  auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
   std::string tests, groups;
   for (std::size_t i = 0; i < s.all.size(); i++) {
     const Test& t = s.all[i];
     const std::string group = std::to_string(t.subtask), points = std::to_string(s.points[static_cast<std::size_t>(t.subtask)]);
-    write(dir / "tests" / numbered(i + 1), t.input);
-    write(dir / "tests" / (numbered(i + 1) + ".a"), t.answer);
+    put("tests/" + numbered(i + 1), t.input);
+    put("tests/" + numbered(i + 1) + ".a", t.answer);
     tests += "                <test method=\"manual\" group=\"" + group + "\"" + (t.subtask == 0 ? " sample=\"true\"" : "") + "/>\n";
     groups += "                <group name=\"" + group + "\" points=\"" + points + "\" points-policy=\"" +
               (t.subtask == 0 ? "each-test" : "complete-group") + "\" feedback-policy=\"complete\"/>\n";
   }
-  write(dir / "problem.xml", fill(kPolygonProblem, {{"milliseconds", std::to_string(kSeconds * 1000)},
-                                                    {"bytes", std::to_string(kMemoryMiB * 1024 * 1024)},
-                                                    {"files", std::to_string(s.all.size())}, {"tests", tests}, {"groups", groups}}));
-  write(dir / "files" / "cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}}));
-  write(dir / "statements" / ".pdf" / "english" / "problem.pdf", s.pdf);
-  write(dir / "check.cpp", checker);
-  write(dir / "README.md", kPolygonReadme);
+  put("problem.xml", fill(kPolygonProblem, {{"name", s.name}, {"milliseconds", std::to_string(kSeconds * 1000)},
+                                            {"bytes", std::to_string(kMemoryMiB * 1024 * 1024)},
+                                            {"files", std::to_string(s.all.size())}, {"tests", tests}, {"groups", groups}}));
+  put("files/cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}, {"files", std::to_string(s.all.size())}}));
+  put("statements/.pdf/english/problem.pdf", s.pdf);
+  put("check.cpp", checker);
+  put("README.md", fill(kPolygonReadme, {{"name", s.name}}));
+}
+
+// The folders of the packages, each written whole: the first part of every path.
+std::vector<std::string> tops(const Files& all) {
+  std::vector<std::string> found;
+  for (const auto& [path, file] : all) {
+    const std::string top = path.substr(0, path.find('/'));
+    if (std::find(found.begin(), found.end(), top) == found.end()) found.push_back(top);
+  }
+  return found;
+}
+
+// Whether root already holds the packages: under their folders exactly these files and the
+// folders that hold them, with their modes and bytes, no file older than `newest`.
+bool upToDate(const fs::path& root, const Files& all, fs::file_time_type newest) {
+  std::map<std::string, fs::perms> want, found;
+  for (const auto& [path, file] : all) {
+    want[path] = file.program ? kProgramMode : kFileMode;
+    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1)) want[path.substr(0, at)] = kProgramMode;
+  }
+  std::error_code failed;
+  for (const std::string& top : tops(all)) {
+    const fs::file_status st = fs::symlink_status(root / top, failed);
+    if (!fs::is_directory(st)) return false;
+    found[top] = st.permissions();
+    for (fs::recursive_directory_iterator e(root / top, failed), end; !failed && e != end; e.increment(failed)) {
+      const std::string path = fs::relative(e->path(), root).generic_string();
+      const fs::file_status s = e->symlink_status(failed);
+      if (failed || !(fs::is_directory(s) || fs::is_regular_file(s))) return false;
+      found[path] = s.permissions();
+      if (fs::is_regular_file(s)) {
+        const auto it = all.find(path);
+        if (it == all.end() || e->last_write_time() < newest || slurp(e->path()) != it->second.bytes) return false;
+      }
+    }
+    if (failed) return false;
+  }
+  return found == want;
+}
+
+// Replaces the packages' folders under root by the files, with fixed modes.
+void writeAll(const fs::path& root, const Files& all) {
+  fs::create_directories(root);
+  fs::permissions(root, kProgramMode);
+  for (const std::string& top : tops(all)) fs::remove_all(root / top);
+  for (const auto& [path, file] : all) {
+    fs::path folder = root;
+    for (std::size_t from = 0, at = path.find('/'); at != std::string::npos; from = at + 1, at = path.find('/', from)) {
+      folder /= path.substr(from, at - from);
+      if (fs::create_directory(folder)) fs::permissions(folder, kProgramMode);
+    }
+    writeFile(root / path, file.bytes);
+    fs::permissions(root / path, file.program ? kProgramMode : kFileMode);
+  }
+}
+
+// The newest modification time of the files the packages are made from, this program (which holds
+// the fixed texts) among them.
+fs::file_time_type newestOf(const std::vector<fs::path>& sources) {
+  fs::file_time_type newest = fs::last_write_time("/proc/self/exe");
+  for (const fs::path& p : sources) newest = std::max(newest, fs::last_write_time(p));
+  return newest;
+}
+
+int statement(std::map<std::string, std::string>& opt, const std::string& out) {
+  const std::string tell = opt["tell-signature"];
+  if (tell != "yes" && tell != "no") throw std::runtime_error("--tell-signature takes yes or no");
+  const fs::path example = opt["example"];
+  const std::vector<Test> all = tests(example, opt["signature"]);
+  writeFile(out, statementHtml(all[0], subtaskPoints(), opt["signature"], tell == "yes", lines(slurp(example / "expected"))));
+  return 0;
+}
+
+int packages(std::map<std::string, std::string>& opt, const std::string& out) {
+  const std::string name = opt["name"];
+  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+    throw std::runtime_error("--name takes lowercase letters and digits (problemtools' rule for a short name)");
+  const fs::path example = opt["example"];
+  const Sources s{name, tests(example, opt["signature"]), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"])};
+  Files all;
+  kattis(all, "kattis/" + name, s, slurp(opt["validate"]), slurp(opt["kattis"]));
+  all["kattis/" + name + ".zip"] = {zipOf(all, "kattis/" + name)};
+  cms(all, "cms/" + name, s, slurp(opt["cms"]), slurp(opt["cms-checker"]));
+  polygon(all, "polygon/" + name, s, slurp(opt["testlib"]));
+  std::vector<fs::path> sources;
+  for (const char* f : {"input", "output", "answer"}) sources.push_back(example / f);
+  for (const char* o : {"statement", "statement-pdf", "validate", "kattis", "cms", "cms-checker", "testlib"}) sources.push_back(opt[o]);
+  if (upToDate(out, all, newestOf(sources))) return 0;
+  writeAll(out, all);
+  std::cout << "mkpackages: wrote " << (fs::path(out) / "{kattis,cms,polygon}" / name).string() << " and "
+            << (fs::path(out) / "kattis" / (name + ".zip")).string() << "\n";
+  return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string job = argc > 1 ? argv[1] : "";
+  const std::vector<const char*> need =
+      job == "statement" ? std::vector<const char*>{"example", "signature", "tell-signature"}
+                         : std::vector<const char*>{"name", "example", "signature", "statement", "statement-pdf", "validate",
+                                                    "kattis", "cms", "cms-checker", "testlib"};
   std::map<std::string, std::string> opt;
   std::string out;
-  for (int i = 1; i < argc; i++) {
+  for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
     if (a.rfind("--", 0) == 0 && i + 1 < argc)
       opt[a.substr(2)] = argv[++i];
     else
       out = a;
   }
-  for (const char* need : {"example", "signature", "validate", "kattis", "cms", "cms-checker", "testlib", "statement-pdf"})
-    if (opt.count(need) == 0 || out.empty()) {
-      std::cerr << "usage: mkpackages --example DIR --signature TOKEN --validate FILE --kattis FILE --cms FILE\n"
-                   "                  --cms-checker EXE --testlib FILE --statement-pdf FILE OUT\n";
-      return 2;
-    }
+  bool usable = (job == "statement" || job == "packages") && !out.empty();
+  for (const char* o : need) usable = usable && opt.count(o) > 0;
+  if (!usable) {
+    std::cerr << "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html\n"
+                 "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
+                 "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
+                 "                  --testlib FILE OUT\n";
+    return 2;
+  }
   try {
-    const Sources s{tests(opt["example"], opt["signature"]), subtaskPoints(), slurp(opt["statement-pdf"])};
-    const fs::path root(out);
-    for (const char* p : {"kattis", "kattis.zip", "cms", "polygon"}) fs::remove_all(root / p);
-    kattis(root / "kattis", s, slurp(opt["validate"]), slurp(opt["kattis"]));
-    write(root / "kattis.zip", zipOf(root / "kattis"));
-    cms(root / "cms", s, slurp(opt["cms"]), opt["cms-checker"]);
-    polygon(root / "polygon", s, slurp(opt["testlib"]));
+    return job == "statement" ? statement(opt, out) : packages(opt, out);
   } catch (const std::exception& e) {
     std::cerr << "mkpackages: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }

@@ -5,6 +5,6 @@
 extern const char kStatementHtml[];  // statement.html, the statement's source
 extern const char kPoints[];         // points, the subtasks' points
 extern const char kSubmission[];     // submission.cpp, the demonstration submissions' frame
-extern const char kKattisProblem[], kKattisTestdata[], kKattisSample[], kKattisSecret[], kKattisSubtask[];
+extern const char kKattisProblem[], kKattisDomjudge[], kKattisTestdata[], kKattisSample[], kKattisSecret[], kKattisSubtask[];
 extern const char kCmsTask[], kCmsReadme[];
 extern const char kPolygonProblem[], kPolygonCmsConf[], kPolygonReadme[];
