@@ -385,7 +385,8 @@
       }
       made = {};
       for (const n of NAMES) {
-        made[n] = new File([msg.files[n]], n, { type: 'text/plain' });
+        // A type of its own would make the browser add an extension to the saved file's name.
+        made[n] = new File([msg.files[n]], n, { type: 'application/octet-stream' });
         const a = $('gen-' + n);
         if (a.href) URL.revokeObjectURL(a.href);
         a.href = URL.createObjectURL(made[n]);

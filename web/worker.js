@@ -9,21 +9,31 @@ const decoder = new TextDecoder();
 
 // Files over this size get a progress line.
 const PROGRESS_FROM = 4 << 20;
+const SLICE = 16 << 20;
+let slice = { node: null, start: 0, bytes: null };
 
 function loaded() {
   return createCheckModule({ print() {}, printErr() {} }).then((mod) => {
     M = mod;
     self.module = mod;
-    const fs = M.FS.filesystems.WORKERFS;
-    const read = fs.stream_ops.read;
+    // WORKERFS asks the browser for every read the checker makes (256 KiB each), and each ask
+    // costs a few milliseconds: the files are read in large slices instead, kept until the next.
+    const reader = new FileReaderSync();
     let last = 0;
-    fs.stream_ops.read = function (stream, buffer, offset, length, position) {
-      const got = read.call(this, stream, buffer, offset, length, position);
-      const size = stream.node.size;
+    M.FS.filesystems.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+      const node = stream.node;
+      if (position >= node.size) return 0;
+      if (slice.node !== node || position < slice.start || position >= slice.start + slice.bytes.length) {
+        const end = Math.min(node.size, position + SLICE);
+        slice = { node, start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
+      }
+      const from = position - slice.start;
+      const got = Math.min(length, slice.bytes.length - from);
+      buffer.set(slice.bytes.subarray(from, from + got), offset);
       const now = performance.now();
-      if (size >= PROGRESS_FROM && now - last > 100) {
+      if (node.size >= PROGRESS_FROM && now - last > 100) {
         last = now;
-        postMessage({ id: job, type: 'progress', file: stream.node.name, read: position + got, size });
+        postMessage({ id: job, type: 'progress', file: node.name, read: position + got, size: node.size });
       }
       return got;
     };
@@ -68,6 +78,7 @@ function check(msg) {
     M.FS.unlink('/replay.html');
     postMessage({ id: msg.id, type: 'report', text: e.text, html, memory: M.HEAPU8.length });
   } finally {
+    slice = { node: null, start: 0, bytes: null };
     M.FS.unmount('/run');
   }
 }
