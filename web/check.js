@@ -90,6 +90,7 @@
 
   function clearResult() {
     report.textContent = '';
+    $('timing').textContent = '';
     replay.removeAttribute('srcdoc');
     $('save-svg').disabled = $('save-png').disabled = true;
   }
@@ -103,14 +104,18 @@
       return;
     }
     setVerdict('running', 'Checking…');
+    let checkMs = 0;
     const id = send({ kind: 'check', files: { ...files }, explain: true }, (msg) => {
       if (id !== current) return;
       if (msg.type === 'progress') showProgress(msg);
       else if (msg.type === 'verdict') {
         setVerdict('done', msg.text);
+        checkMs = msg.ms;
+        $('timing').textContent = 'checked in ' + Math.round(msg.ms) + ' ms';
         report.textContent = 'Explaining…';
       } else if (msg.type === 'report') {
         stopCurrent();
+        $('timing').textContent = 'checked in ' + Math.round(checkMs) + ' ms, explained in ' + Math.round(msg.ms) + ' ms';
         report.textContent = msg.text;
         replay.srcdoc = msg.html;
       }

@@ -73,10 +73,11 @@ function check(msg) {
     const v = call(M._webCheck, ['checker', ...paths]);
     postMessage({ id: msg.id, type: 'verdict', text: v.text, accepted: v.status === 0, ms: performance.now() - started });
     if (!msg.explain) return;
+    const explained = performance.now();
     const e = call(M._webExplain, ['explain', ...paths, '--html', '/replay.html']);
     const html = M.FS.readFile('/replay.html', { encoding: 'utf8' });
     M.FS.unlink('/replay.html');
-    postMessage({ id: msg.id, type: 'report', text: e.text, html, memory: M.HEAPU8.length });
+    postMessage({ id: msg.id, type: 'report', text: e.text, html, ms: performance.now() - explained });
   } finally {
     slice = { node: null, start: 0, bytes: null };
     M.FS.unmount('/run');

@@ -98,6 +98,9 @@ async function wasm() {
   };
   return {
     check: (files) => call(M._webCheck, ['checker', ...put(files)]).text,
+    // The files the last call put there, checked again: the check alone, for the benchmarks.
+    checkAgain: () => call(M._webCheck, ['checker', ...FILES.map((f) => '/' + f)]).text,
+    memory: () => M.HEAPU8.length,
     explain(files) {
       const r = call(M._webExplain, ['explain', ...put(files), '--html', '/replay.html']);
       return { status: r.status, report: r.text, html: Buffer.from(M.FS.readFile('/replay.html')).toString('latin1') };
