@@ -24,6 +24,10 @@
         if (!faultsShown) showFaults(msg.faults);
         return;
       }
+      if (msg.type === 'broken') {
+        setVerdict('error', 'This browser cannot run the checker: ' + msg.message);
+        return;
+      }
       const w = waiting.get(msg.id);
       if (!w) return;
       if (msg.type === 'error') {
@@ -34,9 +38,12 @@
         w.onMessage(msg);
       }
     };
+    // A worker that fails with no job in flight failed to start; starting another would fail again.
     worker.onerror = (ev) => {
       ev.preventDefault();
-      restartWorker(ev.message || 'the checker failed');
+      const why = ev.message || 'the checker failed';
+      if (waiting.size) restartWorker(why);
+      else setVerdict('error', 'This browser cannot run the checker: ' + why);
     };
   }
 

@@ -98,6 +98,7 @@ function gen(msg) {
 }
 
 const ready = loaded();
+ready.catch((err) => postMessage({ type: 'broken', message: String(err && err.message ? err.message : err) }));
 onmessage = (ev) => {
   const msg = ev.data;
   ready.then(() => {
