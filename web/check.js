@@ -187,6 +187,13 @@
     if (ev.target instanceof HTMLInputElement && ev.target.type === 'file' && dropped.length === 1) return;
     ev.preventDefault();
     if (dropped.length === 0) return;
+    // A dropped folder arrives as a file that cannot be read; its chooser reads it whole.
+    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
+    if (entries.some((entry) => entry && entry.isDirectory)) {
+      $('batch-status').textContent = 'A dropped folder cannot be read here: choose it with "a folder" above.';
+      $('many').scrollIntoView();
+      return;
+    }
     if (dropped.length > 3) {
       batch(dropped);
       return;

@@ -15,9 +15,9 @@ const config = JSON.parse(fs.readFileSync(process.env.WEB_TEST_CONFIG, 'utf8'));
 
 // The fixtures carry the default signature; a build with another one reads them with its own.
 const DEFAULT_SIGNATURE = 'b892125d49917b152aa518ad9227db2f';
-function signed(bytes) {
-  if (config.signature === DEFAULT_SIGNATURE) return bytes;
-  return Buffer.from(bytes.toString('latin1').split(DEFAULT_SIGNATURE).join(config.signature), 'latin1');
+function signed(bytes, signature = config.signature, from = DEFAULT_SIGNATURE) {
+  if (signature === from) return bytes;
+  return Buffer.from(bytes.toString('latin1').split(from).join(signature), 'latin1');
 }
 
 const FILES = ['input', 'output', 'answer'];
@@ -72,8 +72,8 @@ const native = {
 };
 
 // The WebAssembly module under Node, called as the page's worker calls it, its files in memory.
-async function wasm() {
-  const M = await require(config.module)({ print() {}, printErr() {} });
+async function wasm(module = config.module) {
+  const M = await require(module)({ print() {}, printErr() {} });
   function call(fn, args) {
     const ptrs = args.map((a) => {
       const n = M.lengthBytesUTF8(a) + 1;

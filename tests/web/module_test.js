@@ -1,7 +1,8 @@
 // The WebAssembly build against the native programs, under Node: the same verdict file, the same
 // report and the same replay page, byte for byte, on the whole fixture table, on generated runs of
 // every fault and on junk; and gen's files, the same for the same options.
-// Usage: node module_test.js fixtures|faults|junk   (CTest runs each group as a test of its own)
+// Usage: node module_test.js fixtures|faults|junk|public   (CTest runs each group as a test of its
+// own; public where CHECKER_PUBLIC_SIGNATURE is set)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -88,6 +89,21 @@ const groups = {
         await agree(mod, { input: base.input, output: base.output, answer: bytes }, path.join(dir, 'ans' + i));
       }
     });
+  },
+
+  // The contestants' page's module (CHECKER_PUBLIC_SIGNATURE) takes outputs signed with its own
+  // token, and only those; apart from the token it is the same check.
+  async public(t, mod) {
+    const pub = await h.wasm(h.config.publicModule);
+    for (const f of h.fixtures())
+      await t.test(f.name, () => {
+        const judges = mod.check(f.files);
+        const files = {};
+        for (const name of h.FILES) files[name] = h.signed(f.files[name], h.config.publicSignature, h.config.signature);
+        assert.equal(pub.check(files), judges, 'the public token in place of the judges\'');
+        if (h.config.publicSignature !== h.config.signature && judges.startsWith('Correct'))
+          assert.match(pub.check(f.files), /^Invalid signature\n/, 'the judges\' token');
+      });
   },
 };
 
