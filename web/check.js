@@ -7,63 +7,67 @@
   const NAMES = ['input', 'output', 'answer'];
   const files = { input: null, output: null, answer: null };
 
-  // The worker, started from the module and worker sources the page carries; a cancel, or anything
-  // that leaves the module broken, replaces it with a fresh one.
-  const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
-  const sourceUrl = URL.createObjectURL(source);
-  let worker = null;
+  // A worker, started from the module and worker sources the page carries; a cancel, or anything
+  // that leaves the module broken, replaces it with a fresh one. Checks and gen have one each, so
+  // that a large run being made never holds a check up.
+  const sourceUrl = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   let nextId = 1;
-  const waiting = new Map(); // id -> { onMessage, onFail }
-  let faultsShown = false;
 
-  function startWorker() {
-    worker = new Worker(sourceUrl);
-    worker.onmessage = (ev) => {
-      const msg = ev.data;
-      if (msg.type === 'ready') {
-        if (!faultsShown) showFaults(msg.faults);
-        return;
-      }
-      if (msg.type === 'broken') {
-        setVerdict('error', 'This browser cannot run the checker: ' + msg.message);
-        return;
-      }
-      const w = waiting.get(msg.id);
-      if (!w) return;
-      if (msg.type === 'error') {
-        waiting.delete(msg.id);
-        restartWorker('the check stopped: ' + msg.message);
-        w.onFail(msg.message);
-      } else {
-        w.onMessage(msg);
-      }
-    };
-    // A worker that fails with no job in flight failed to start; starting another would fail again.
-    worker.onerror = (ev) => {
-      ev.preventDefault();
-      const why = ev.message || 'the checker failed';
-      if (waiting.size) restartWorker(why);
-      else setVerdict('error', 'This browser cannot run the checker: ' + why);
-    };
-  }
+  function runner(onReady) {
+    let worker = null;
+    const waiting = new Map(); // id -> { onMessage, onFail }
 
-  // Every job in flight fails with `why`, and a new worker takes the next ones.
-  function restartWorker(why) {
-    worker.terminate();
-    const failed = [...waiting.values()];
-    waiting.clear();
-    startWorker();
-    for (const w of failed) w.onFail(why);
-  }
+    function start() {
+      worker = new Worker(sourceUrl);
+      worker.onmessage = (ev) => {
+        const msg = ev.data;
+        if (msg.type === 'ready') {
+          if (onReady) onReady(msg);
+          return;
+        }
+        if (msg.type === 'broken') {
+          setVerdict('error', 'This browser cannot run the checker: ' + msg.message);
+          return;
+        }
+        const w = waiting.get(msg.id);
+        if (!w) return;
+        if (msg.type === 'error') {
+          waiting.delete(msg.id);
+          restart('stopped: ' + msg.message);
+          w.onFail(msg.message);
+        } else {
+          w.onMessage(msg);
+        }
+      };
+      // A worker that fails with no job in flight failed to start; another would fail again.
+      worker.onerror = (ev) => {
+        ev.preventDefault();
+        const why = ev.message || 'the checker failed';
+        if (waiting.size) restart(why);
+        else setVerdict('error', 'This browser cannot run the checker: ' + why);
+      };
+    }
 
-  // Sends a job; onMessage gets every answer until the job's last, which the caller ends with done().
-  function send(job, onMessage, onFail) {
-    const id = nextId++;
-    waiting.set(id, { onMessage, onFail });
-    worker.postMessage({ id, ...job });
-    return id;
+    // Every job in flight fails with `why`, and a new worker takes the next ones.
+    function restart(why) {
+      worker.terminate();
+      const failed = [...waiting.values()];
+      waiting.clear();
+      start();
+      for (const w of failed) w.onFail(why);
+    }
+
+    // Sends a job; onMessage gets every answer until the caller ends the job with done(id).
+    function send(job, onMessage, onFail) {
+      const id = nextId++;
+      waiting.set(id, { onMessage, onFail });
+      worker.postMessage({ id, ...job });
+      return id;
+    }
+
+    start();
+    return { send, restart, done: (id) => waiting.delete(id) };
   }
-  const done = (id) => waiting.delete(id);
 
   // ---- the three files and the check ----
   const verdict = $('verdict');
@@ -90,7 +94,7 @@
   }
 
   function stopCurrent() {
-    if (current) done(current);
+    if (current) checks.done(current);
     current = 0;
     $('progress').hidden = true;
   }
@@ -112,7 +116,7 @@
     }
     setVerdict('running', 'Checking…');
     let checkMs = 0;
-    const id = send({ kind: 'check', files: { ...files }, explain: true }, (msg) => {
+    const id = checks.send({ kind: 'check', files: { ...files }, explain: true }, (msg) => {
       if (id !== current) return;
       if (msg.type === 'progress') showProgress(msg);
       else if (msg.type === 'verdict') {
@@ -129,7 +133,7 @@
     }, (why) => {
       if (id !== current) return;
       stopCurrent();
-      setVerdict('error', why);
+      setVerdict('error', 'The check stopped: ' + why);
     });
     current = id;
   }
@@ -137,7 +141,7 @@
   $('cancel').addEventListener('click', () => {
     if (!current) return;
     stopCurrent();
-    restartWorker('cancelled');
+    checks.restart('cancelled');
     setVerdict('idle', 'Check cancelled. Choose the files again, or another one, to check again.');
     report.textContent = '';
   });
@@ -347,9 +351,9 @@
         next(i + 1);
         return;
       }
-      const id = send({ kind: 'check', files: { input, output: job.output, answer }, explain: false }, (msg) => {
+      const id = checks.send({ kind: 'check', files: { input, output: job.output, answer }, explain: false }, (msg) => {
         if (msg.type !== 'verdict') return;
-        done(id);
+        checks.done(id);
         if (run !== batchRun) return;
         const [message, score] = msg.text.split('\n');
         result(rows[i], message, score);
@@ -377,24 +381,27 @@
 
   // ---- making a run ----
   function showFaults(names) {
-    faultsShown = true;
     const pick = $('gen-fault');
     pick.textContent = '';
     for (const n of names) pick.add(new Option(n, n));
   }
 
   let made = null;
+  let maker = null; // gen's worker, started with the first run made
   $('gen-form').addEventListener('submit', (ev) => {
     ev.preventDefault();
     const args = [];
     for (const opt of ['seed', 'n', 'k', 'm', 'T', 'subtask', 'fault']) args.push('--' + opt, $('gen-' + opt).value.trim());
     $('gen-make').disabled = true;
+    $('gen-cancel').hidden = false;
     $('gen-error').hidden = true;
     const finish = () => {
       $('gen-make').disabled = false;
+      $('gen-cancel').hidden = true;
     };
-    const id = send({ kind: 'gen', args }, (msg) => {
-      done(id);
+    maker = maker || runner();
+    const id = maker.send({ kind: 'gen', args }, (msg) => {
+      maker.done(id);
       finish();
       if (msg.status !== 0) {
         $('gen-result').hidden = true;
@@ -415,9 +422,10 @@
     }, (why) => {
       finish();
       $('gen-error').hidden = false;
-      $('gen-error').textContent = why;
+      $('gen-error').textContent = 'gen ' + why;
     });
   });
+  $('gen-cancel').addEventListener('click', () => maker.restart('cancelled'));
 
   $('gen-use').addEventListener('click', () => {
     if (!made) return;
@@ -426,5 +434,5 @@
     check();
   });
 
-  startWorker();
+  const checks = runner((msg) => showFaults(msg.faults));
 })();

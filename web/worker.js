@@ -25,7 +25,13 @@ function loaded() {
       if (position >= node.size) return 0;
       if (slice.node !== node || position < slice.start || position >= slice.start + slice.bytes.length) {
         const end = Math.min(node.size, position + SLICE);
-        slice = { node, start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
+        let bytes;
+        try {
+          bytes = new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end)));
+        } catch (err) {
+          throw new Error('the ' + node.name + ' file cannot be read (was it moved, changed or deleted after it was chosen?): ' + err.message);
+        }
+        slice = { node, start: position, bytes };
       }
       const from = position - slice.start;
       const got = Math.min(length, slice.bytes.length - from);

@@ -210,7 +210,22 @@ const groups = {
         await p.page.click('#gen-use');
         assertSame(await result(p.page), nativeOf(h.writeRun(path.join(dir, 'native'), native), dir), 'the made run');
       });
+    await t.test('a run too large to wait for can be cancelled, and a check goes on meanwhile', async () => {
+      await p.page.fill('#gen-n', '200');
+      await p.page.fill('#gen-m', '10000000');
+      await p.page.fill('#gen-T', '1000000');
+      await p.page.click('#gen-make');
+      await p.page.waitForSelector('#gen-cancel:not([hidden])');
+      const paths = h.writeRun(path.join(dir, 'meanwhile'), h.native.gen(['--seed', '11'], path.join(dir, 'meanwhile')));
+      assertSame(await checkFiles(p.page, paths), nativeOf(paths, dir), 'a check while gen runs');
+      await p.page.click('#gen-cancel');
+      await p.page.waitForSelector('#gen-error:not([hidden])');
+      assert.equal(await p.page.textContent('#gen-error'), 'gen cancelled');
+      assert.equal(await p.page.isDisabled('#gen-make'), false);
+    });
     await t.test('an option gen refuses gets gen\'s message', async () => {
+      await p.page.fill('#gen-m', '20');
+      await p.page.fill('#gen-T', '1');
       await p.page.fill('#gen-n', '0');
       await p.page.click('#gen-make');
       await p.page.waitForSelector('#gen-error:not([hidden])');
