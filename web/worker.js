@@ -15,6 +15,7 @@ let slice = { node: null, start: 0, bytes: null };
 function loaded() {
   return createCheckModule({ print() {}, printErr() {} }).then((mod) => {
     M = mod;
+    // For the benchmark, which reads the module's memory from outside.
     self.module = mod;
     // WORKERFS asks the browser for every read the checker makes (256 KiB each), and each ask
     // costs a few milliseconds: the files are read in large slices instead, kept until the next.

@@ -7,21 +7,23 @@ const { chromium } = require(config.playwright);
 const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
 
-async function openPage() {
+// The page from file://, or from pageUrl (a static server's address).
+async function openPage(pageUrl = 'file://' + config.page) {
   // playwright-core passes --no-sandbox itself when it runs as root, and a fresh profile.
   const browser = await chromium.launch({ executablePath: config.chromium, args: FLAGS });
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
-  const pageUrl = 'file://' + config.page;
   const refused = [];
-  // Anything but the page itself is a request the page must never make.
+  // Anything but the page itself (and its worker, a blob: of its own making) is a request the page
+  // must never make.
+  const own = (url) => url === pageUrl || url.startsWith('blob:');
   await context.route('**/*', (route) => {
     const url = route.request().url();
-    if (url === pageUrl) return route.continue();
+    if (own(url)) return route.continue();
     refused.push(url);
     return route.abort();
   });
   context.on('request', (req) => {
-    if (req.url() !== pageUrl && !refused.includes(req.url())) refused.push(req.url());
+    if (!own(req.url()) && !refused.includes(req.url())) refused.push(req.url());
   });
   const page = await context.newPage();
   const errors = [];

@@ -1,7 +1,7 @@
 // The page in a real browser (headless Chromium), from file://, against the native programs: the
 // verdict is the verdict file's bytes, the report explain's, the replay explain's page; many outputs,
 // a paste, a drop, gen's form, a saved moment, and hostile files. No request may leave the page.
-// Usage: node page_test.js files|largest|batch|hostile|paste|gen|save   (one CTest test each)
+// Usage: node page_test.js files|largest|batch|hostile|paste|gen|save|served   (one CTest test each)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -261,18 +261,50 @@ const groups = {
   },
 };
 
-const group = process.argv[2];
-if (!groups[group]) {
-  console.error('usage: node page_test.js ' + Object.keys(groups).join('|'));
-  process.exit(2);
-}
-test(group, async (t) => {
-  const p = await openPage();
+
+// The same page from a static web server (Node's, on a port of its own) instead of file://.
+async function served(t, dir) {
+  const http = require('http');
+  const server = http.createServer((req, res) => {
+    if (req.url !== '/check.html') {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    fs.createReadStream(h.config.page).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const p = await openPage('http://127.0.0.1:' + server.address().port + '/check.html');
   try {
-    await groups[group](t, p, h.scratch(group));
+    for (const args of [['--seed', '1'], ['--n', '40', '--k', '3', '--m', '300', '--T', '3', '--seed', '9', '--fault', 'cycle']])
+      await t.test(args.join(' '), async () => {
+        const run = path.join(dir, args.join(''));
+        const paths = h.writeRun(run, h.native.gen(args, run));
+        assertSame(await checkFiles(p.page, paths), nativeOf(paths, dir), args.join(' '));
+      });
     assert.deepEqual(p.refused, [], 'requests the page made');
     assert.deepEqual(p.errors, [], 'errors in the page');
   } finally {
     await p.close();
+    server.close();
   }
-});
+}
+
+const group = process.argv[2];
+if (group === 'served') {
+  test(group, (t) => served(t, h.scratch(group)));
+} else if (!groups[group]) {
+  console.error('usage: node page_test.js ' + [...Object.keys(groups), 'served'].join('|'));
+  process.exit(2);
+} else {
+  test(group, async (t) => {
+    const p = await openPage();
+    try {
+      await groups[group](t, p, h.scratch(group));
+      assert.deepEqual(p.refused, [], 'requests the page made');
+      assert.deepEqual(p.errors, [], 'errors in the page');
+    } finally {
+      await p.close();
+    }
+  });
+}
