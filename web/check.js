@@ -133,7 +133,9 @@
     }, (why) => {
       if (id !== current) return;
       stopCurrent();
-      setVerdict('error', 'The check stopped: ' + why);
+      // A verdict given stays; only what came after it failed.
+      if (verdict.dataset.state === 'done') report.textContent = 'The report stopped: ' + why;
+      else setVerdict('error', 'The check stopped: ' + why);
     });
     current = id;
   }
