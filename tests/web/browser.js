@@ -9,7 +9,8 @@ const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-backg
 
 // The page from file://, or from pageUrl (a static server's address).
 async function openPage(pageUrl = 'file://' + config.page) {
-  // playwright-core passes --no-sandbox itself when it runs as root, and a fresh profile.
+  // playwright-core adds --no-sandbox itself (its chromiumSandbox is off unless asked for) and a
+  // fresh profile.
   const browser = await chromium.launch({ executablePath: config.chromium, args: FLAGS });
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
   const refused = [];
