@@ -19,11 +19,9 @@ function nativeOf(paths, dir) {
 function assertSame(got, want, what) {
   assert.equal(got.state, 'done', what + ': ' + got.verdict);
   assert.equal(got.verdict, want.verdict, what + ': verdict');
-  if (want.report !== undefined) {
-    assert.equal(got.report, want.report, what + ': report');
-    assert.ok(got.replay === want.replay, what + ': the replay is not the page explain --html writes');
-    assert.equal(got.replayVerdict, want.verdict.split('\n')[0], what + ': replay data-verdict');
-  }
+  assert.equal(got.report, want.report, what + ': report');
+  assert.ok(got.replay === want.replay, what + ': the replay is not the page explain --html writes');
+  assert.equal(got.replayVerdict, want.verdict.split('\n')[0], what + ': replay data-verdict');
 }
 
 const groups = {
