@@ -193,15 +193,21 @@
     if (ev.target instanceof HTMLInputElement && ev.target.type === 'file' && dropped.length === 1) return;
     ev.preventDefault();
     if (dropped.length === 0) return;
-    // A dropped folder arrives as a file that cannot be read; its chooser reads it whole.
-    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
-    if (entries.some((entry) => entry && entry.isDirectory)) {
-      $('batch-status').textContent = 'A dropped folder cannot be read here: choose it with "a folder" above.';
-      $('many').scrollIntoView();
+    // A dropped folder arrives as a file that cannot be read: its entry is walked instead. The
+    // entries must be taken while the drop is handled.
+    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    const asItems = (list) => list.map((file) => ({ file, path: file.name }));
+    if (entries.some((entry) => entry.isDirectory)) {
+      $('batch-status').textContent = 'reading the folder…';
+      // Chromium refuses a page opened from disk the files of a dropped folder.
+      folderFiles(entries).then(batch, (err) => {
+        $('batch-status').textContent = 'This browser does not let the page read a dropped folder (' + err.message +
+          '): choose it with "a folder" above.';
+      });
       return;
     }
     if (dropped.length > 3) {
-      batch(dropped);
+      batch(asItems(dropped));
       return;
     }
     let placed = false;
@@ -213,7 +219,7 @@
       }
     }
     if (placed) check();
-    else batch(dropped);
+    else batch(asItems(dropped));
   });
 
   // ---- saving the moment shown ----
@@ -278,30 +284,50 @@
     return dot > 0 ? name.slice(0, dot) : name;
   }
 
-  // The outputs of a selection, each with its input and answer: NAME.in and NAME.ans beside a
-  // NAME.out, or else the page's own input and answer.
+  // The outputs of a selection ({ file, path } each), with their inputs and answers: NAME.in and
+  // NAME.ans beside a NAME.out, or input and answer beside output, in the same folder; or else the
+  // page's own input and answer.
   function batchJobs(list) {
-    const byStem = new Map();
-    for (const f of list) {
-      const role = roleOf(f.name);
-      if (role === 'input' || role === 'answer') {
-        const key = (f.webkitRelativePath ? f.webkitRelativePath.replace(/[^/]*$/, '') : '') + stem(f.name);
-        byStem.set(key + '\0' + role, f);
-      }
+    const keyOf = (item) => {
+      const exact = NAMES.includes(item.file.name.toLowerCase());
+      return item.path.replace(/[^/]*$/, '') + (exact ? '' : stem(item.file.name));
+    };
+    const beside = new Map();
+    for (const item of list) {
+      const role = roleOf(item.file.name);
+      if (role === 'input' || role === 'answer') beside.set(keyOf(item) + '\0' + role, item.file);
     }
     const jobs = [];
-    for (const f of list) {
-      const role = roleOf(f.name);
+    for (const item of list) {
+      const role = roleOf(item.file.name);
       if (role === 'input' || role === 'answer') continue;
-      const key = (f.webkitRelativePath ? f.webkitRelativePath.replace(/[^/]*$/, '') : '') + stem(f.name);
+      const key = keyOf(item);
       jobs.push({
-        name: f.webkitRelativePath || f.name,
-        output: f,
-        input: byStem.get(key + '\0input') || null,
-        answer: byStem.get(key + '\0answer') || null,
+        name: item.path,
+        output: item.file,
+        input: beside.get(key + '\0input') || null,
+        answer: beside.get(key + '\0answer') || null,
       });
     }
     return jobs;
+  }
+
+  // The files of dropped folders, walked whole, each with its path from the folder dropped.
+  async function folderFiles(entries) {
+    const items = [];
+    const walk = async (entry, dir) => {
+      if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        items.push({ file, path: dir + file.name });
+        return;
+      }
+      const reader = entry.createReader();
+      // readEntries gives a folder's entries a part at a time, and nothing once they are all given.
+      for (let part; (part = await new Promise((resolve, reject) => reader.readEntries(resolve, reject))).length > 0;)
+        for (const e of part) await walk(e, dir + entry.name + '/');
+    };
+    for (const e of entries) await walk(e, '');
+    return items;
   }
 
   function batch(list) {
@@ -370,7 +396,7 @@
   }
 
   for (const id of ['outputs', 'outputs-folder'])
-    $(id).addEventListener('change', (ev) => batch([...ev.target.files]));
+    $(id).addEventListener('change', (ev) => batch([...ev.target.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }))));
 
   let descending = true;
   $('sort-score').addEventListener('click', () => {

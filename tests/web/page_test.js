@@ -16,6 +16,37 @@ function nativeOf(paths, dir) {
   return { verdict: h.native.check(paths), report: e.report, replay: e.html };
 }
 
+// A folder of runs to drop: outputs beside their input and answer, named either way, at any depth,
+// and one loose output for the page's own input and answer (`base`); what the native checker says
+// of each output, by its path from the folder.
+function droppedFolder(dir, base) {
+  const top = path.join(dir, 'dropped');
+  const want = new Map();
+  const place = (sub, names, args) => {
+    const where = path.join(top, sub);
+    const run = h.native.gen(args, path.join(dir, 'g'));
+    fs.mkdirSync(where, { recursive: true });
+    names.forEach((name, i) => fs.writeFileSync(path.join(where, name), run[h.FILES[i]]));
+    const at = names.map((name) => path.join(where, name));
+    want.set(path.join('dropped', sub, names[1]), h.native.check({ input: at[0], output: at[1], answer: at[2] }));
+  };
+  place('one', ['input', 'output', 'answer'], ['--seed', '21', '--fault', 'cycle', '--m', '60']);
+  place('two', ['x.in', 'x.out', 'x.ans'], ['--seed', '22', '--subtask', '3', '--spare-ref', '1', '--k', '3']);
+  place(path.join('three', 'deep'), ['input', 'output', 'answer'], ['--seed', '23', '--fault', 'truncate']);
+  fs.copyFileSync(base.output, path.join(top, 'loose.txt'));
+  want.set(path.join('dropped', 'loose.txt'), h.native.check({ ...base, output: path.join(top, 'loose.txt') }));
+  return { top, want };
+}
+
+// Drops a folder from disk on the page, as a person drags one there.
+async function dropFolder(p, folder) {
+  await p.page.locator('#many h2').scrollIntoViewIfNeeded();
+  const box = await p.page.locator('#many h2').boundingBox();
+  const cdp = await p.context.newCDPSession(p.page);
+  const data = { items: [], files: [folder.top], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 5, y: box.y + 5, data });
+}
+
 function assertSame(got, want, what) {
   assert.equal(got.state, 'done', what + ': ' + got.verdict);
   assert.equal(got.verdict, want.verdict, what + ': verdict');
@@ -100,6 +131,11 @@ const groups = {
     await p.page.click('#sort-score');
     const scores = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => parseFloat(tr.dataset.score)));
     assert.deepEqual(scores, [...scores].sort((a, b) => b - a));
+
+    await t.test('a folder dropped on a page opened from disk, which the browser does not let it read, gets a message', async () => {
+      await dropFolder(p, droppedFolder(dir, base));
+      await p.page.waitForFunction(() => /^This browser does not let the page read a dropped folder/.test(document.getElementById('batch-status').textContent));
+    });
 
     await p.page.click('#batch tbody tr[data-file="run03.out"]');
     const opened = await result(p.page);
@@ -260,7 +296,8 @@ const groups = {
 };
 
 
-// The same page from a static web server (Node's, on a port of its own) instead of file://.
+// The same page from a static web server (Node's, on a port of its own) instead of file://, where
+// a dropped folder can be read.
 async function served(t, dir) {
   const http = require('http');
   const server = http.createServer((req, res) => {
@@ -274,12 +311,21 @@ async function served(t, dir) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const p = await openPage('http://127.0.0.1:' + server.address().port + '/check.html');
   try {
+    let paths;
     for (const args of [['--seed', '1'], ['--n', '40', '--k', '3', '--m', '300', '--T', '3', '--seed', '9', '--fault', 'cycle']])
       await t.test(args.join(' '), async () => {
         const run = path.join(dir, args.join(''));
-        const paths = h.writeRun(run, h.native.gen(args, run));
+        paths = h.writeRun(run, h.native.gen(args, run));
         assertSame(await checkFiles(p.page, paths), nativeOf(paths, dir), args.join(' '));
       });
+    await t.test('a folder dropped on the page: outputs beside their input and answer, at any depth', async () => {
+      const folder = droppedFolder(dir, paths);
+      await dropFolder(p, folder);
+      await p.page.waitForFunction((n) => document.querySelectorAll('#batch tbody tr[data-score]').length === n, folder.want.size);
+      const rows = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => ({ ...tr.dataset })));
+      assert.deepEqual(rows.map((r) => r.file).sort(), [...folder.want.keys()].sort());
+      for (const r of rows) assert.equal(r.message + '\n' + r.score + '\n', folder.want.get(r.file), r.file);
+    });
     assert.deepEqual(p.refused, [], 'requests the page made');
     assert.deepEqual(p.errors, [], 'errors in the page');
   } finally {
