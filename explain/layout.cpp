@@ -2,13 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
-constexpr double kGoldenAngle = 2.399963229728653;
+// The golden angle's cosine and sine. The layout uses only operations IEEE 754 rounds exactly (no
+// libm call, whose last bits differ between C libraries), so that the page explain writes is the
+// same byte for byte wherever it is built, WebAssembly included.
+constexpr double kGoldenCos = -0.7373688780783197, kGoldenSin = 0.6754902942615238;
 // Rounding each coordinate moves a distance by less than 1.5.
 constexpr double kApart = kNodeGap + 1.5;
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// The directions of 0, 1, 2, ... turns by the golden angle.
+std::vector<std::pair<double, double>> turns(std::size_t count) {
+  std::vector<std::pair<double, double>> all;
+  double c = 1, s = 0;
+  for (std::size_t i = 0; i < count; i++) {
+    all.emplace_back(c, s);
+    const double next = c * kGoldenCos - s * kGoldenSin;
+    s = s * kGoldenCos + c * kGoldenSin;
+    c = next;
+  }
+  return all;
+}
 
 // Nodes in breadth-first order over the edges, so that neighbours start near one another.
 std::vector<int> spreadOrder(int nodes, const std::vector<std::vector<int>>& nb) {
@@ -27,13 +46,14 @@ std::vector<int> spreadOrder(int nodes, const std::vector<std::vector<int>>& nb)
 
 // Pushes apart every two nodes closer than kApart; true once none are left.
 bool separate(int nodes, std::vector<double>& x, std::vector<double>& y) {
+  const auto turn = turns(at(nodes + 1));
   for (int pass = 0; pass < 500; pass++) {
     bool moved = false;
     for (int u = 1; u <= nodes; u++)
       for (int v = u + 1; v <= nodes; v++) {
-        double dx = x[at(u)] - x[at(v)], dy = y[at(u)] - y[at(v)], d = std::hypot(dx, dy);
+        double dx = x[at(u)] - x[at(v)], dy = y[at(u)] - y[at(v)], d = length(dx, dy);
         if (d >= kApart) continue;
-        if (d < 1e-9) dx = std::cos(u * kGoldenAngle), dy = std::sin(u * kGoldenAngle), d = 1;
+        if (d < 1e-9) dx = turn[at(u)].first, dy = turn[at(u)].second, d = 1;
         double push = (kApart - d) / 2 + 0.01;
         x[at(u)] += dx / d * push, y[at(u)] += dy / d * push;
         x[at(v)] -= dx / d * push, y[at(v)] -= dy / d * push;
@@ -62,10 +82,11 @@ std::vector<Point> layout(int nodes, const std::vector<NodePair>& edges) {
   const double side = std::sqrt(static_cast<double>(nodes)) * ideal;
   std::vector<double> x(at(nodes + 1)), y(at(nodes + 1));
   std::vector<int> order = spreadOrder(nodes, nb);
+  const auto turn = turns(order.size());
   for (std::size_t i = 0; i < order.size(); i++) {
-    double r = side / 2 * std::sqrt((static_cast<double>(i) + 0.5) / nodes), a = static_cast<double>(i) * kGoldenAngle;
-    x[at(order[i])] = r * std::cos(a);
-    y[at(order[i])] = r * std::sin(a);
+    double r = side / 2 * std::sqrt((static_cast<double>(i) + 0.5) / nodes);
+    x[at(order[i])] = r * turn[i].first;
+    y[at(order[i])] = r * turn[i].second;
   }
 
   // Fruchterman and Reingold: all nodes repel, edges pull, a weak pull to the middle keeps apart
@@ -86,13 +107,13 @@ std::vector<Point> layout(int nodes, const std::vector<NodePair>& edges) {
       }
     for (const NodePair& a : links) {
       double dx = x[at(a.first)] - x[at(a.second)], dy = y[at(a.first)] - y[at(a.second)];
-      double f = std::hypot(dx, dy) / ideal;
+      double f = length(dx, dy) / ideal;
       fx[at(a.first)] -= dx * f, fy[at(a.first)] -= dy * f;
       fx[at(a.second)] += dx * f, fy[at(a.second)] += dy * f;
     }
     const double heat = side / 6 * (1.0 - static_cast<double>(round) / rounds) + 0.3;
     for (int v = 1; v <= nodes; v++) {
-      double len = std::hypot(fx[at(v)], fy[at(v)]);
+      double len = length(fx[at(v)], fy[at(v)]);
       if (len <= 0) continue;
       double stepLen = std::min(len, heat);
       x[at(v)] += fx[at(v)] / len * stepLen;

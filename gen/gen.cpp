@@ -372,6 +372,12 @@ const char* faultName(Fault f) {
   return "none";
 }
 
+std::vector<std::string> faultNames() {
+  std::vector<std::string> all;
+  for (const auto& f : kFaults) all.emplace_back(f.second);
+  return all;
+}
+
 bool parseFault(const std::string& name, Fault& f) {
   for (auto& [v, n] : kFaults)
     if (name == n) {

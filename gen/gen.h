@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class Fault {
   none,
@@ -46,3 +47,5 @@ std::string canonicalRefusal(const GenPlan& plan);
 // The names used on the command line, "none", "cycle", ...; parseFault returns false for others.
 const char* faultName(Fault f);
 bool parseFault(const std::string& name, Fault& f);
+// Every fault's name, "none" first, in the order of the enum.
+std::vector<std::string> faultNames();

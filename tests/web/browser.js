@@ -1,0 +1,74 @@
+// The page in Debian's Chromium, headless, through playwright-core: opened from file:// with every
+// other request refused and counted, and the waits the tests and the benchmarks share.
+'use strict';
+const { config } = require('./harness');
+const { chromium } = require(config.playwright);
+
+const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+
+// The page from file://, or from pageUrl (a static server's address).
+async function openPage(pageUrl = 'file://' + config.page) {
+  // playwright-core adds --no-sandbox itself (its chromiumSandbox is off unless asked for) and a
+  // fresh profile.
+  const browser = await chromium.launch({ executablePath: config.chromium, args: FLAGS });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  const refused = [];
+  // Anything but the page itself (and its worker, a blob: of its own making) is a request the page
+  // must never make.
+  const own = (url) => url === pageUrl || url.startsWith('blob:');
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (own(url)) return route.continue();
+    refused.push(url);
+    return route.abort();
+  });
+  context.on('request', (req) => {
+    if (!own(req.url()) && !refused.includes(req.url())) refused.push(req.url());
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pageUrl);
+  // The worker is up once gen's fault names have come.
+  await page.waitForFunction(() => document.getElementById('gen-fault').options.length > 1);
+  return { browser, context, page, refused, errors, close: () => browser.close() };
+}
+
+// Sets the three inputs to files on disk and waits for the whole answer: the verdict, the report
+// and the replay. An output chooser emptied first makes sure the answer is this check's.
+async function checkFiles(page, paths, { replay = true } = {}) {
+  await page.setInputFiles('#output', []);
+  await page.waitForSelector('#verdict[data-state=idle]');
+  await page.setInputFiles('#input', paths.input);
+  await page.setInputFiles('#answer', paths.answer);
+  await page.setInputFiles('#output', paths.output);
+  return result(page, replay);
+}
+
+// Waits for the check that runs to end; what #verdict, #report and the replay then hold.
+async function result(page, replay = true, timeout = 120000) {
+  await page.waitForFunction((replay) => {
+    const v = document.getElementById('verdict');
+    if (v.dataset.state === 'error') return true;
+    if (v.dataset.state !== 'done') return false;
+    if (!replay) return true;
+    const r = document.getElementById('replay');
+    const main = r.contentDocument && r.contentDocument.getElementById('replay');
+    return document.getElementById('report').textContent.startsWith('verdict: ') && main && r.srcdoc !== '' &&
+      !document.getElementById('save-svg').disabled;
+  }, replay, { timeout });
+  return page.evaluate(() => {
+    const r = document.getElementById('replay');
+    const main = r.contentDocument && r.contentDocument.getElementById('replay');
+    return {
+      state: document.getElementById('verdict').dataset.state,
+      verdict: document.getElementById('verdict').textContent,
+      report: document.getElementById('report').textContent,
+      replay: r.srcdoc,
+      replayVerdict: main ? main.dataset.verdict : null,
+    };
+  });
+}
+
+module.exports = { openPage, checkFiles, result };

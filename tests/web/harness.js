@@ -1,0 +1,137 @@
+// What the web tests share: the build's paths (config.json, written by CMake), the native programs
+// the page must agree with, the WebAssembly module run under Node, the fixture table and scratch
+// folders outside the source tree.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync, spawnSync } = require('child_process');
+
+if (!process.env.WEB_TEST_CONFIG) {
+  console.error('WEB_TEST_CONFIG must name the build\'s tests/web/config.json (CTest sets it)');
+  process.exit(2);
+}
+const config = JSON.parse(fs.readFileSync(process.env.WEB_TEST_CONFIG, 'utf8'));
+
+// The fixtures carry the default signature; a build with another one reads them with its own.
+const DEFAULT_SIGNATURE = 'b892125d49917b152aa518ad9227db2f';
+function signed(bytes, signature = config.signature, from = DEFAULT_SIGNATURE) {
+  if (signature === from) return bytes;
+  return Buffer.from(bytes.toString('latin1').split(from).join(signature), 'latin1');
+}
+
+const FILES = ['input', 'output', 'answer'];
+
+// Every fixture folder, its files as this build's signature has them.
+function fixtures() {
+  return fs.readdirSync(config.fixtures).sort().map((name) => {
+    const dir = path.join(config.fixtures, name);
+    const files = {};
+    for (const f of [...FILES, 'expected']) files[f] = signed(fs.readFileSync(path.join(dir, f)));
+    return { name, files };
+  });
+}
+
+// A scratch folder under the build tree's temporary space, removed when the process ends.
+function scratch(tag) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-' + tag + '-'));
+  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+// Writes the three files of a run into dir; returns their paths.
+function writeRun(dir, files) {
+  fs.mkdirSync(dir, { recursive: true });
+  const paths = {};
+  for (const f of FILES) {
+    paths[f] = path.join(dir, f);
+    fs.writeFileSync(paths[f], files[f]);
+  }
+  return paths;
+}
+
+// The native programs. The judged checker writes its verdict file where the build put it; a test
+// that runs it holds CTest's lock on that file.
+const native = {
+  check(paths) {
+    fs.rmSync(config.verdictFile, { force: true });
+    execFileSync(config.checker, [paths.input, paths.output, paths.answer], { stdio: 'ignore' });
+    return fs.readFileSync(config.verdictFile, 'latin1');
+  },
+  explain(paths, html) {
+    const args = [paths.input, paths.output, paths.answer, ...(html ? ['--html', html] : [])];
+    const r = spawnSync(config.explain, args, { maxBuffer: 1 << 30 });
+    return { status: r.status, report: r.stdout.toString('latin1'), html: html ? fs.readFileSync(html, 'latin1') : '' };
+  },
+  gen(args, dir) {
+    execFileSync(config.gen, [...args, dir], { stdio: 'ignore' });
+    const files = {};
+    for (const f of FILES) files[f] = fs.readFileSync(path.join(dir, f));
+    return files;
+  },
+};
+
+// The WebAssembly module under Node, called as the page's worker calls it, its files in memory.
+async function wasm(module = config.module) {
+  const M = await require(module)({ print() {}, printErr() {} });
+  function call(fn, args) {
+    const ptrs = args.map((a) => {
+      const n = M.lengthBytesUTF8(a) + 1;
+      const p = M._malloc(n);
+      M.stringToUTF8(a, p, n);
+      return p;
+    });
+    const argv = M._malloc(4 * (ptrs.length + 1));
+    M.HEAPU32.set([...ptrs, 0], argv >> 2);
+    try {
+      const status = fn(ptrs.length, argv);
+      const p = M._webText();
+      return { status, text: Buffer.from(M.HEAPU8.subarray(p, p + M._webTextLength())).toString('latin1') };
+    } finally {
+      ptrs.forEach((p) => M._free(p));
+      M._free(argv);
+    }
+  }
+  const put = (files) => {
+    for (const f of FILES) M.FS.writeFile('/' + f, files[f]);
+    return FILES.map((f) => '/' + f);
+  };
+  return {
+    check: (files) => call(M._webCheck, ['checker', ...put(files)]).text,
+    // The files the last call put there, checked again: the check alone, for the benchmarks.
+    checkAgain: () => call(M._webCheck, ['checker', ...FILES.map((f) => '/' + f)]).text,
+    memory: () => M.HEAPU8.length,
+    explain(files) {
+      const r = call(M._webExplain, ['explain', ...put(files), '--html', '/replay.html']);
+      return { status: r.status, report: r.text, html: Buffer.from(M.FS.readFile('/replay.html')).toString('latin1') };
+    },
+    gen(args) {
+      const r = call(M._webGen, ['gen', ...args, '/gen']);
+      if (r.status !== 0) return null;
+      const files = {};
+      for (const f of FILES) files[f] = Buffer.from(M.FS.readFile('/gen/' + f));
+      return files;
+    },
+    faults: () => M.UTF8ToString(M._webFaults()).split('\n').filter(Boolean),
+  };
+}
+
+// gen's options for a run of each fault, over the subtasks and sizes that reach every rule.
+function faultPlans(faults, seeds) {
+  const shapes = [
+    ['--n', '8', '--k', '1', '--m', '12'],
+    ['--n', '30', '--k', '3', '--m', '200', '--T', '3'],
+    ['--n', '204', '--k', '404', '--m', '2000', '--T', '2'],
+    ['--n', '60', '--k', '5', '--m', '700', '--T', '4', '--shortcut', '40', '--spare-ref', '2'],
+  ];
+  const plans = [];
+  for (const fault of faults)
+    for (let seed = 1; seed <= seeds; seed++) {
+      const shape = shapes[seed % shapes.length];
+      const subtask = String(1 + (seed % 6));
+      plans.push(['--seed', String(seed), '--subtask', subtask, '--fault', fault, ...shape]);
+    }
+  return plans;
+}
+
+module.exports = { config, signed, FILES, fixtures, scratch, writeRun, native, wasm, faultPlans };

@@ -1,0 +1,466 @@
+// The page: takes the files in, hands them to the worker (web/worker.js, which runs the project's
+// checker, explain and gen compiled to WebAssembly) and shows what comes back. No rule of the task
+// lives here.
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const NAMES = ['input', 'output', 'answer'];
+  const files = { input: null, output: null, answer: null };
+
+  // A worker, started from the module and worker sources the page carries; a cancel, or anything
+  // that leaves the module broken, replaces it with a fresh one. Checks and gen have one each, so
+  // that a large run being made never holds a check up.
+  const sourceUrl = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+  let nextId = 1;
+
+  function runner(onReady) {
+    let worker = null;
+    const waiting = new Map(); // id -> { onMessage, onFail }
+
+    function start() {
+      worker = new Worker(sourceUrl);
+      worker.onmessage = (ev) => {
+        const msg = ev.data;
+        if (msg.type === 'ready') {
+          if (onReady) onReady(msg);
+          return;
+        }
+        if (msg.type === 'broken') {
+          setVerdict('error', 'This browser cannot run the checker: ' + msg.message);
+          return;
+        }
+        const w = waiting.get(msg.id);
+        if (!w) return;
+        if (msg.type === 'error') {
+          waiting.delete(msg.id);
+          restart('stopped: ' + msg.message);
+          w.onFail(msg.message);
+        } else {
+          w.onMessage(msg);
+        }
+      };
+      // A worker that fails with no job in flight failed to start; another would fail again.
+      worker.onerror = (ev) => {
+        ev.preventDefault();
+        const why = ev.message || 'the checker failed';
+        if (waiting.size) restart(why);
+        else setVerdict('error', 'This browser cannot run the checker: ' + why);
+      };
+    }
+
+    // Every job in flight fails with `why`, and a new worker takes the next ones.
+    function restart(why) {
+      worker.terminate();
+      const failed = [...waiting.values()];
+      waiting.clear();
+      start();
+      for (const w of failed) w.onFail(why);
+    }
+
+    // Sends a job; onMessage gets every answer until the caller ends the job with done(id).
+    function send(job, onMessage, onFail) {
+      const id = nextId++;
+      waiting.set(id, { onMessage, onFail });
+      worker.postMessage({ id, ...job });
+      return id;
+    }
+
+    start();
+    return { send, restart, done: (id) => waiting.delete(id) };
+  }
+
+  // ---- the three files and the check ----
+  const verdict = $('verdict');
+  const report = $('report');
+  const replay = $('replay');
+  let current = 0; // the single check's job id, 0 when none runs
+
+  function setVerdict(state, text) {
+    verdict.dataset.state = state;
+    verdict.textContent = text;
+  }
+
+  function sizeText(bytes) {
+    if (bytes < 1e3) return bytes + ' B';
+    if (bytes < 1e6) return (bytes / 1e3).toFixed(1) + ' kB';
+    if (bytes < 1e9) return (bytes / 1e6).toFixed(1) + ' MB';
+    return (bytes / 1e9).toFixed(2) + ' GB';
+  }
+
+  function showProgress(msg) {
+    $('progress').hidden = false;
+    $('progress-bar').value = msg.read / msg.size;
+    $('progress-text').textContent = 'reading the ' + msg.file + ': ' + sizeText(msg.read) + ' of ' + sizeText(msg.size);
+  }
+
+  function stopCurrent() {
+    if (current) checks.done(current);
+    current = 0;
+    $('progress').hidden = true;
+  }
+
+  function clearResult() {
+    report.textContent = '';
+    $('timing').textContent = '';
+    replay.removeAttribute('srcdoc');
+    $('save-svg').disabled = $('save-png').disabled = true;
+  }
+
+  function check() {
+    stopCurrent();
+    clearResult();
+    const missing = NAMES.filter((n) => !files[n]);
+    if (missing.length) {
+      setVerdict('idle', 'Waiting for the ' + missing.join(' and the ') + '.');
+      return;
+    }
+    setVerdict('running', 'Checking…');
+    let checkMs = 0;
+    const id = checks.send({ kind: 'check', files: { ...files }, explain: true }, (msg) => {
+      if (id !== current) return;
+      if (msg.type === 'progress') showProgress(msg);
+      else if (msg.type === 'verdict') {
+        setVerdict('done', msg.text);
+        checkMs = msg.ms;
+        $('timing').textContent = 'checked in ' + Math.round(msg.ms) + ' ms';
+        report.textContent = 'Explaining…';
+      } else if (msg.type === 'report') {
+        stopCurrent();
+        $('timing').textContent = 'checked in ' + Math.round(checkMs) + ' ms, explained in ' + Math.round(msg.ms) + ' ms';
+        report.textContent = msg.text;
+        replay.srcdoc = msg.html;
+      }
+    }, (why) => {
+      if (id !== current) return;
+      stopCurrent();
+      // A verdict given stays; only what came after it failed.
+      if (verdict.dataset.state === 'done') report.textContent = 'The report stopped: ' + why;
+      else setVerdict('error', 'The check stopped: ' + why);
+    });
+    current = id;
+  }
+
+  $('cancel').addEventListener('click', () => {
+    if (!current) return;
+    stopCurrent();
+    checks.restart('cancelled');
+    setVerdict('idle', 'Check cancelled. Choose the files again, or another one, to check again.');
+    report.textContent = '';
+  });
+
+  replay.addEventListener('load', () => {
+    const ready = replay.srcdoc !== '' && replay.contentDocument && replay.contentDocument.getElementById('graph');
+    $('save-svg').disabled = $('save-png').disabled = !ready;
+  });
+
+  // Puts a file in its chooser, as if it had been chosen there, and in the check.
+  function setFile(name, file) {
+    files[name] = file;
+    const dt = new DataTransfer();
+    if (file instanceof File) dt.items.add(file);
+    $(name).files = dt.files;
+  }
+
+  for (const name of NAMES)
+    $(name).addEventListener('change', (ev) => {
+      files[name] = ev.target.files[0] || null;
+      if (name === 'output') $('paste').value = '';
+      check();
+    });
+
+  let pasteTimer = 0;
+  $('paste').addEventListener('input', () => {
+    clearTimeout(pasteTimer);
+    pasteTimer = setTimeout(() => {
+      const text = $('paste').value;
+      setFile('output', text === '' ? null : new File([text], 'pasted output', { type: 'text/plain' }));
+      check();
+    }, 250);
+  });
+
+  // Which of the three a file's name says it is: input/output/answer, or *.in/*.out/*.ans.
+  function roleOf(name) {
+    const lower = name.toLowerCase();
+    for (const [role, ext] of [['input', '.in'], ['output', '.out'], ['answer', '.ans']])
+      if (lower === role || lower.endsWith(ext)) return role;
+    return null;
+  }
+
+  document.addEventListener('dragover', (ev) => ev.preventDefault());
+  document.addEventListener('drop', (ev) => {
+    const dropped = [...ev.dataTransfer.files];
+    // A single file dropped on a chooser goes into that chooser, as the browser puts it.
+    if (ev.target instanceof HTMLInputElement && ev.target.type === 'file' && dropped.length === 1) return;
+    ev.preventDefault();
+    if (dropped.length === 0) return;
+    // A dropped folder arrives as a file that cannot be read: its entry is walked instead. The
+    // entries must be taken while the drop is handled.
+    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    const asItems = (list) => list.map((file) => ({ file, path: file.name }));
+    if (entries.some((entry) => entry.isDirectory)) {
+      $('batch-status').textContent = 'reading the folder…';
+      // Chromium refuses a page opened from disk the files of a dropped folder.
+      folderFiles(entries).then(batch, (err) => {
+        $('batch-status').textContent = 'This browser does not let the page read a dropped folder (' + err.message +
+          '): choose it with "a folder" above.';
+      });
+      return;
+    }
+    if (dropped.length > 3) {
+      batch(asItems(dropped));
+      return;
+    }
+    let placed = false;
+    for (const f of dropped) {
+      const role = roleOf(f.name) || (dropped.length === 1 ? 'output' : null);
+      if (role) {
+        setFile(role, f);
+        placed = true;
+      }
+    }
+    if (placed) check();
+    else batch(asItems(dropped));
+  });
+
+  // ---- saving the moment shown ----
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+  }
+
+  // The replay's graph as it is shown, with the replay page's own style inside it, so that the file
+  // looks the same anywhere.
+  function momentSvg() {
+    const doc = replay.contentDocument;
+    const svg = doc.getElementById('graph');
+    const copy = svg.cloneNode(true);
+    const box = svg.getBoundingClientRect();
+    copy.setAttribute('width', String(Math.round(box.width)));
+    copy.setAttribute('height', String(Math.round(box.height)));
+    const style = doc.createElementNS('http://www.w3.org/2000/svg', 'style');
+    style.textContent = [...doc.querySelectorAll('style')].map((s) => s.textContent).join('\n') +
+      '\nsvg { background: #fff; }';
+    copy.insertBefore(style, copy.firstChild);
+    const main = doc.getElementById('replay');
+    const name = 'replay-case' + main.dataset.case + '-moment' + main.dataset.moment;
+    return { text: new XMLSerializer().serializeToString(copy), name, width: box.width, height: box.height };
+  }
+
+  $('save-svg').addEventListener('click', () => {
+    const m = momentSvg();
+    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
+  });
+
+  $('save-png').addEventListener('click', () => {
+    const m = momentSvg();
+    const img = new Image();
+    const url = URL.createObjectURL(new Blob([m.text], { type: 'image/svg+xml' }));
+    img.onload = () => {
+      const scale = 2;
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.max(1, Math.round(m.width * scale));
+      canvas.height = Math.max(1, Math.round(m.height * scale));
+      const g = canvas.getContext('2d');
+      g.fillStyle = '#fff';
+      g.fillRect(0, 0, canvas.width, canvas.height);
+      g.drawImage(img, 0, 0, canvas.width, canvas.height);
+      URL.revokeObjectURL(url);
+      canvas.toBlob((png) => download(png, m.name + '.png'), 'image/png');
+    };
+    img.src = url;
+  });
+
+  // ---- many outputs ----
+  const tbody = $('batch').querySelector('tbody');
+  let batchRun = 0; // bumps with every new batch, so that an old one's answers are dropped
+
+  function stem(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? name.slice(0, dot) : name;
+  }
+
+  // The outputs of a selection ({ file, path } each), with their inputs and answers: NAME.in and
+  // NAME.ans beside a NAME.out, or input and answer beside output, in the same folder; or else the
+  // page's own input and answer.
+  function batchJobs(list) {
+    const keyOf = (item) => {
+      const exact = NAMES.includes(item.file.name.toLowerCase());
+      return item.path.replace(/[^/]*$/, '') + (exact ? '' : stem(item.file.name));
+    };
+    const beside = new Map();
+    for (const item of list) {
+      const role = roleOf(item.file.name);
+      if (role === 'input' || role === 'answer') beside.set(keyOf(item) + '\0' + role, item.file);
+    }
+    const jobs = [];
+    for (const item of list) {
+      const role = roleOf(item.file.name);
+      if (role === 'input' || role === 'answer') continue;
+      const key = keyOf(item);
+      jobs.push({
+        name: item.path,
+        output: item.file,
+        input: beside.get(key + '\0input') || null,
+        answer: beside.get(key + '\0answer') || null,
+      });
+    }
+    return jobs;
+  }
+
+  // The files of dropped folders, walked whole, each with its path from the folder dropped.
+  async function folderFiles(entries) {
+    const items = [];
+    const walk = async (entry, dir) => {
+      if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        items.push({ file, path: dir + file.name });
+        return;
+      }
+      const reader = entry.createReader();
+      // readEntries gives a folder's entries a part at a time, and nothing once they are all given.
+      for (let part; (part = await new Promise((resolve, reject) => reader.readEntries(resolve, reject))).length > 0;)
+        for (const e of part) await walk(e, dir + entry.name + '/');
+    };
+    for (const e of entries) await walk(e, '');
+    return items;
+  }
+
+  function batch(list) {
+    const run = ++batchRun;
+    tbody.textContent = '';
+    const jobs = batchJobs(list);
+    let finished = 0;
+    const status = () => {
+      $('batch-status').textContent = finished + ' of ' + jobs.length + ' checked';
+    };
+    status();
+    const rows = jobs.map((job) => {
+      const tr = document.createElement('tr');
+      tr.dataset.file = job.name;
+      for (const text of [job.name, '', '']) tr.insertCell().textContent = text;
+      tr.tabIndex = 0;
+      tr.title = 'open this file above';
+      const open = () => {
+        setFile('input', job.input || files.input);
+        setFile('answer', job.answer || files.answer);
+        setFile('output', job.output);
+        check();
+        $('result').scrollIntoView();
+      };
+      tr.addEventListener('click', open);
+      tr.addEventListener('keydown', (ev) => {
+        if (ev.key === 'Enter') open();
+      });
+      tbody.append(tr);
+      return tr;
+    });
+    const result = (tr, message, score) => {
+      tr.dataset.message = message;
+      tr.dataset.score = score;
+      tr.cells[1].textContent = message;
+      tr.cells[2].textContent = score;
+      finished++;
+      status();
+    };
+    // One file at a time: the worker takes the next when it has answered, so that a folder of
+    // thousands of files never holds more than one in flight.
+    const next = (i) => {
+      if (run !== batchRun || i >= jobs.length) return;
+      const job = jobs[i];
+      const input = job.input || files.input;
+      const answer = job.answer || files.answer;
+      if (!input || !answer) {
+        result(rows[i], 'needs an input and an answer (above, or NAME.in and NAME.ans beside it)', '');
+        next(i + 1);
+        return;
+      }
+      const id = checks.send({ kind: 'check', files: { input, output: job.output, answer }, explain: false }, (msg) => {
+        if (msg.type !== 'verdict') return;
+        checks.done(id);
+        if (run !== batchRun) return;
+        const [message, score] = msg.text.split('\n');
+        result(rows[i], message, score);
+        next(i + 1);
+      }, (why) => {
+        if (run !== batchRun) return;
+        result(rows[i], 'not checked: ' + why, '');
+        next(i + 1);
+      });
+    };
+    next(0);
+  }
+
+  for (const id of ['outputs', 'outputs-folder'])
+    $(id).addEventListener('change', (ev) => batch([...ev.target.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }))));
+
+  let descending = true;
+  $('sort-score').addEventListener('click', () => {
+    const score = (tr) => (tr.dataset.score ? parseFloat(tr.dataset.score) : -1);
+    const sorted = [...tbody.rows].sort((a, b) => (descending ? score(b) - score(a) : score(a) - score(b)));
+    tbody.append(...sorted);
+    $('sort-score').textContent = descending ? 'score ▼' : 'score ▲';
+    descending = !descending;
+  });
+
+  // ---- making a run ----
+  function showFaults(names) {
+    const pick = $('gen-fault');
+    pick.textContent = '';
+    for (const n of names) pick.add(new Option(n, n));
+  }
+
+  let made = null;
+  let maker = null; // gen's worker, started with the first run made
+  $('gen-form').addEventListener('submit', (ev) => {
+    ev.preventDefault();
+    const args = [];
+    for (const opt of ['seed', 'n', 'k', 'm', 'T', 'subtask', 'fault']) args.push('--' + opt, $('gen-' + opt).value.trim());
+    $('gen-make').disabled = true;
+    $('gen-cancel').hidden = false;
+    $('gen-error').hidden = true;
+    const finish = () => {
+      $('gen-make').disabled = false;
+      $('gen-cancel').hidden = true;
+    };
+    maker = maker || runner();
+    const id = maker.send({ kind: 'gen', args }, (msg) => {
+      maker.done(id);
+      finish();
+      if (msg.status !== 0) {
+        $('gen-result').hidden = true;
+        $('gen-error').hidden = false;
+        $('gen-error').textContent = msg.errors.split('\n')[0];
+        return;
+      }
+      made = {};
+      for (const n of NAMES) {
+        // A type of its own would make the browser add an extension to the saved file's name.
+        made[n] = new File([msg.files[n]], n, { type: 'application/octet-stream' });
+        const a = $('gen-' + n);
+        if (a.href) URL.revokeObjectURL(a.href);
+        a.href = URL.createObjectURL(made[n]);
+        a.textContent = n + ' (' + sizeText(made[n].size) + ')';
+      }
+      $('gen-result').hidden = false;
+    }, (why) => {
+      finish();
+      $('gen-error').hidden = false;
+      $('gen-error').textContent = 'gen ' + why;
+    });
+  });
+  $('gen-cancel').addEventListener('click', () => maker.restart('cancelled'));
+
+  $('gen-use').addEventListener('click', () => {
+    if (!made) return;
+    $('paste').value = '';
+    for (const n of NAMES) setFile(n, made[n]);
+    check();
+  });
+
+  const checks = runner((msg) => showFaults(msg.faults));
+})();

@@ -1,0 +1,21 @@
+// What the WebAssembly module gives the page's worker (web/worker.js) and the Node tests: the
+// checker's run, explain and gen, each called with its program's arguments, files in emscripten's
+// file system, and the text each leaves behind. No rule lives here; each calls the programs' code.
+#pragma once
+
+extern "C" {
+// checker INPUT OUTPUT ANSWER, as the judged program runs it but writing no verdict file; the text
+// is then the verdict file's bytes. Returns 0 when the run is accepted, 1 when it is not.
+int webCheck(int argc, char** argv);
+// explain's arguments and exit status; the text is its report, webErrors() its usage errors.
+int webExplain(int argc, char** argv);
+// gen's arguments and exit status; the text is its help, webErrors() its usage errors.
+int webGen(int argc, char** argv);
+// The text the last call left, of webTextLength() bytes (a verdict file's may hold no NUL, but
+// a report quotes tokens as the file had them).
+const char* webText();
+int webTextLength();
+const char* webErrors();
+// gen's fault names, one per line, "none" first.
+const char* webFaults();
+}
