@@ -45,8 +45,10 @@ bool isSignature(const char* token, int len);
 // The three files of a run: input, contestant's output, answer.
 extern Src inf, ouf, ans;
 
-// Checks the files argv[1..3] (input, output, answer; a missing one reads as empty) and ends
-// through `report`.
+// Checks the files argv[1..3] (input, output, answer) and ends through `report`, or through
+// `noVerdict` when the input or the answer (the judge's own) cannot be read whole: it sets
+// brokenRead for that, which a host that goes on after the run resets. An output that cannot be
+// read reads as empty.
 [[noreturn]] void run(int argc, char** argv);
 // Checks the three sources as they have been opened and ends through `report`.
 [[noreturn]] void judge();

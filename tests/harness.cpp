@@ -74,6 +74,7 @@ Lines checkFiles(const std::string& input, const std::string& output, const std:
     run(argc, argv);
   } catch (const Ended&) {
   }
+  brokenRead = nullptr;  // the judged program's hook, which later in-process runs must not meet
   return {vmsg, vscore, !vnone && accepted(vres)};
 }
 

@@ -37,10 +37,11 @@ int webCheck(int argc, char** argv) {
   } catch (const RunEnded&) {
   }
   endRun = nullptr;
+  brokenRead = nullptr;
   closeFiles();
   text.assign(vtext, static_cast<std::size_t>(vlen));
-  errors.clear();
-  return accepted(vres) ? 0 : 1;
+  errors = vnone ? vmsg : "";
+  return vnone ? 2 : accepted(vres) ? 0 : 1;
 }
 
 int webExplain(int argc, char** argv) { return program(explain, argc, argv); }

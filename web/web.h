@@ -5,7 +5,9 @@
 
 extern "C" {
 // checker INPUT OUTPUT ANSWER, as the judged program runs it but writing no verdict file; the text
-// is then the verdict file's bytes. Returns 0 when the run is accepted, 1 when it is not.
+// is then the verdict file's bytes. Returns 0 when the run is accepted, 1 when it is not, and 2
+// when the checker gives no verdict (the input or the answer cannot be read whole), with no text
+// and the words of its failure in webErrors().
 int webCheck(int argc, char** argv);
 // explain's arguments and exit status; the text is its report, webErrors() its usage errors.
 int webExplain(int argc, char** argv);

@@ -78,6 +78,7 @@ function check(msg) {
   try {
     const started = performance.now();
     const v = call(M._webCheck, ['checker', ...paths]);
+    if (v.status === 2) throw new Error('the checker gives no verdict: ' + v.errors);
     postMessage({ id: msg.id, type: 'verdict', text: v.text, accepted: v.status === 0, ms: performance.now() - started });
     if (!msg.explain) return;
     const explained = performance.now();
