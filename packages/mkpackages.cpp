@@ -7,7 +7,8 @@
 //   mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html
 //   mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html
 //              --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE
-//              --testlib FILE OUT
+//              --testlib FILE [--page FILE.html] OUT
+// --page adds the check page for contestants to the files the Kattis format and CMS hand them.
 // The packages are written only when OUT does not already hold exactly these files, with their
 // modes, none older than what they are made from; then OUT's kattis, cms and polygon folders are
 // replaced whole.
@@ -361,6 +362,7 @@ struct Sources {
   std::vector<Test> all;
   std::vector<int> points;
   std::string html, pdf;  // the statement
+  std::string page;       // the check page for contestants, with the graders' signature; empty: none
 };
 
 void kattis(Files& out, const std::string& dir, const Sources& s, const std::string& validate, const std::string& checker) {
@@ -385,6 +387,8 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
       put(group + "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
                                                          {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
   }
+  // Files the judging systems hand to contestants.
+  if (!s.page.empty()) put("attachments/check.html", s.page);
   put("input_validators/validate.cpp", validate);
   put("output_validators/checker-kattis.cpp", checker);
   put("submissions/accepted/accepted.cpp",
@@ -413,6 +417,8 @@ void cms(Files& out, const std::string& dir, const Sources& s, const std::string
     put("output/output" + std::to_string(i) + ".txt", s.all[i].answer);
   }
   put("statement/statement.pdf", s.pdf);
+  // The Italian loader makes every file of att/ an attachment.
+  if (!s.page.empty()) put("att/check.html", s.page);
   put("check/checker.cpp", source);
   out[dir + "/check/checker"] = {checker, true};
   put("README.md", fill(kCmsReadme, {{"name", s.name}}));
@@ -521,7 +527,9 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
   if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
     throw std::runtime_error("--name takes lowercase letters and digits (problemtools' rule for a short name)");
   const fs::path example = opt["example"];
-  const Sources s{name, tests(example, opt["signature"]), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"])};
+  const std::string page = opt.count("page") > 0 ? slurp(opt["page"]) : "";
+  const Sources s{name, tests(example, opt["signature"]), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
+                  page};
   Files all;
   kattis(all, "kattis/" + name, s, slurp(opt["validate"]), slurp(opt["kattis"]));
   all["kattis/" + name + ".zip"] = {zipOf(all, "kattis/" + name)};
@@ -530,6 +538,7 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
   std::vector<fs::path> sources;
   for (const char* f : {"input", "output", "answer"}) sources.push_back(example / f);
   for (const char* o : {"statement", "statement-pdf", "validate", "kattis", "cms", "cms-checker", "testlib"}) sources.push_back(opt[o]);
+  if (opt.count("page") > 0) sources.push_back(opt["page"]);
   if (upToDate(out, all, newestOf(sources))) return 0;
   writeAll(out, all);
   std::cout << "mkpackages: wrote " << (fs::path(out) / "{kattis,cms,polygon}" / name).string() << " and "
@@ -559,7 +568,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html\n"
                  "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
                  "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
-                 "                  --testlib FILE OUT\n";
+                 "                  --testlib FILE [--page FILE.html] OUT\n";
     return 2;
   }
   try {

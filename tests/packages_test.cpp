@@ -34,14 +34,18 @@ std::string writeStatement(const std::string& name, const std::string& signature
 
 // Runs mkpackages on the folder dir with a statement for the signature and a stand-in for its PDF,
 // each written once, so that the sources stay older than what was written from them.
-Outcome runPackages(const fs::path& dir, const std::string& signature, const std::string& problem = "pens") {
+Outcome runPackages(const fs::path& dir, const std::string& signature, const std::string& problem = "pens",
+                    const std::vector<std::string>& more = {}) {
   static const std::string pdf = scratch("statement.pdf", "%PDF-1.4 stand-in\n");
   static std::map<std::string, std::string> statements;
   if (statements.count(signature) == 0) statements[signature] = writeStatement("statement-" + signature, signature);
-  return spawnProgram(MKPACKAGES, {"packages", "--name", problem, "--example", EXAMPLE_DIR, "--signature", signature,
-                                   "--statement", statements[signature], "--statement-pdf", pdf, "--validate", VALIDATE_SOURCE, "--kattis", KATTIS_SOURCE,
-                                   "--cms", CMS_SOURCE, "--cms-checker", CMS_CHECKER, "--testlib", TESTLIB_SOURCE,
-                                   dir.string()});
+  std::vector<std::string> args{"packages", "--name", problem, "--example", EXAMPLE_DIR, "--signature", signature,
+                                "--statement", statements[signature], "--statement-pdf", pdf, "--validate", VALIDATE_SOURCE,
+                                "--kattis", KATTIS_SOURCE, "--cms", CMS_SOURCE, "--cms-checker", CMS_CHECKER,
+                                "--testlib", TESTLIB_SOURCE};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back(dir.string());
+  return spawnProgram(MKPACKAGES, args);
 }
 
 // Writes the packages with a signature into a folder of the scratch space and returns it.
@@ -215,6 +219,18 @@ TEST(Packages, KattisZipHoldsThePackageWithoutLinks) {
     inZip[name] = entry.data;
   }
   EXPECT_EQ(inZip, tree(packages() / kKattis));
+}
+
+// The check page for contestants goes where each system hands files to them, and only when given.
+TEST(Packages, TheContestantsPageIsAnAttachmentWhenGiven) {
+  const std::string page = scratch("check.html", "<!doctype html><title>check</title>\n");
+  const fs::path dir = freshFolder("with-page");
+  Outcome o = runPackages(dir, sig(), "pens", {"--page", page});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string kattis = "kattis/pens/attachments/check.html", cms = "cms/pens/att/check.html";
+  for (const std::string& at : {kattis, cms}) EXPECT_EQ(slurp((dir / at).string()), slurp(page)) << at;
+  EXPECT_EQ(unzipped(slurp((dir / "kattis/pens.zip").string())).at("attachments/check.html").data, slurp(page));
+  for (const std::string& at : {kattis, cms}) EXPECT_FALSE(fs::exists(packages() / at)) << at;
 }
 
 TEST(Packages, KattisInputsValidateAndAnswersScoreFull) {
