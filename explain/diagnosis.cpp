@@ -378,6 +378,8 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
   std::sort(wanted.begin(), wanted.end());
   readInput(inputPath, wanted, d);
   d.warnings.insert(d.warnings.end(), answerNotes.begin(), answerNotes.end());
+  d.outputCut = ouf.broken;
+  if (d.outputCut) d.warnings.push_back("the output goes on past 1 GiB, the most the checker reads of a file; every read from there on fails");
   for (CaseRow& row : d.rows)
     if (!row.reached) {
       std::vector<NodePair> last = row.extra;

@@ -71,6 +71,8 @@ struct Diagnosis {
   // was longer.
   std::string token;
   bool tokenLonger = false;
+  // The output goes on past kReadLimit, where every read of it fails.
+  bool outputCut = false;
 
   // The moment shown by the pictures (the failing one; the final one of an accepted run) and the
   // graph at it. A refused step shows the graph as the step found it.

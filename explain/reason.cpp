@@ -75,7 +75,9 @@ void failureText(std::ostream& out, const Diagnosis& d) {
       out << "only " << d.tc << " of " << d.T << " test cases could be checked: the output or the input ran out\n";
       break;
     case Rule::signatureMissing:
-      if (d.stage == kOpening)
+      if (d.stage == kOpening && d.outputCut)
+        out << "the output's first token is missing: it is cut at 1 GiB, the most the checker reads\n";
+      else if (d.stage == kOpening)
         out << "the output's first token is missing: the output is empty\n";
       else
         out << "after the last test case, the output ends, or has stopped being numbers, before the closing signature\n";

@@ -1,5 +1,6 @@
 // explain: the same verdict as the checker, and the failure placed where it happened.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -213,5 +214,13 @@ TEST(Explain, AJudgesFileThatCannotBeReadExitsWithTwo) {
     EXPECT_EQ(t.err, c.said + "; the checker gives no verdict\n");
   }
   EXPECT_EQ(tell(in, "/dev/zero", ans).first, "verdict: Invalid signature (0.000000)");
+}
+// An output cut at the bound on what the checker reads is told as cut, not as empty.
+TEST(Explain, AnOutputPastTheBoundIsToldAsCut) {
+  const std::string out = scratch("past-the-bound", "");
+  ASSERT_EQ(truncate(out.c_str(), kReadLimit + 1), 0);
+  Told t = tell(scratch("in", "x 1 0\n"), out, scratch("ans", ""));
+  EXPECT_EQ(t.second, "the output's first token is missing: it is cut at 1 GiB, the most the checker reads");
+  EXPECT_NE(t.all.find("warning: the output goes on past 1 GiB"), std::string::npos) << t.all;
 }
 }  // namespace
