@@ -1,3 +1,10 @@
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "judges/judges.h"
 
 bool openJudgeFile(Src& s, const char* path) { return openFile(s, path) == Opened::file; }
@@ -9,6 +16,8 @@ std::string openSources(const char* input, const char* output, const char* answe
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   // The output first: were standard input closed, a file opened before it would take its place.
+  // Standard input is read through the descriptor handed over: reopening it by a path needs a
+  // permission that the validator's user may lack for a file of another user.
   // The contestant's output file reads as empty when it cannot be read. Standard input that cannot
   // be read (closed, open for writing only, a folder) is the judge's doing; taken for an empty
   // output, it would reject every run.
