@@ -76,6 +76,13 @@ std::vector<Case> cases() {
     EXPECT_TRUE(isRegular(v));
     EXPECT_EQ(slurp(v), kCorrect);
   };
+  // The pipe is replaced by the verdict file, and the reader holding it gets nothing.
+  const auto replacedUnread = [=](const std::string& v, const Outcome& o) {
+    char got[64];
+    EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
+    close(judgeEnd);
+    fresh(v, o);
+  };
   return {
       {"link", 0,
        [=](const std::string& v) {
@@ -152,12 +159,7 @@ std::vector<Case> cases() {
          judgeEnd = open(v.c_str(), O_RDONLY | O_NONBLOCK);
        },
        nullptr,
-       [=](const std::string& v, const Outcome&) {
-         char got[64];
-         EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
-         close(judgeEnd);
-         fresh(v, {});
-       }},
+       replacedUnread},
       // A pipe in a folder that anyone may change can have been swapped for anyone's: replaced.
       {"pipe-open-folder", 0,
        [=](const std::string& v) {
@@ -166,12 +168,7 @@ std::vector<Case> cases() {
          judgeEnd = open(v.c_str(), O_RDONLY | O_NONBLOCK);
        },
        nullptr,
-       [=](const std::string& v, const Outcome&) {
-         char got[64];
-         EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
-         close(judgeEnd);
-         fresh(v, {});
-       }},
+       replacedUnread},
       {"swapped", 0,
        // The program swaps the pipe for a stale verdict file right after its look at the path.
        [](const std::string& v) { ASSERT_EQ(mkfifo(v.c_str(), 0600), 0); }, nullptr, fresh},
@@ -372,27 +369,13 @@ TEST(Delivery, AFileSizeLimitLeavesNoVerdictAndIsReported) {
     fs::remove_all(d);
     fs::create_directories(d);
     std::ofstream(v) << kCorrect;
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const Outcome o = spawnPrepared(exe, files, [&] {
       rlimit none{0, 0};
       setrlimit(RLIMIT_FSIZE, &none);
-      dup2(errToFile ? open(errFile.c_str(), O_WRONLY | O_TRUNC) : err[1], 2);
-      execl(exe.c_str(), exe.c_str(), files[0].c_str(), files[1].c_str(), files[2].c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(err[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-    close(err[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
-    EXPECT_EQ(WEXITSTATUS(ws), 1);
-    EXPECT_EQ(said, errToFile ? "" : "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n");
+      if (errToFile) dup2(open(errFile.c_str(), O_WRONLY | O_TRUNC), 2);
+    });
+    EXPECT_EQ(o.status, 1) << "-1: ended by a signal";
+    EXPECT_EQ(o.err, errToFile ? "" : "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v + "\n");
     EXPECT_EQ(entries(d), std::set<std::string>{});
   }
 }

@@ -3,7 +3,6 @@
 // failures.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -333,26 +332,9 @@ TEST(KattisJudgeError, StandardInputThatCannotBeRead) {
     int flags;
   } cases[] = {{"open for writing only", writeOnly, O_WRONLY}, {"a folder", dir, O_RDONLY | O_DIRECTORY}};
   for (const Case& c : cases) {
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int fd = open(c.path.c_str(), c.flags);
-      dup2(fd, 0);
-      dup2(err[1], 2);
-      execl(CHECKER_KATTIS, CHECKER_KATTIS, in.c_str(), ans.c_str(), dir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(err[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-    close(err[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 1) << c.what;
-    EXPECT_EQ(said.rfind("checker-kattis: cannot read the output from standard input: ", 0), 0u) << c.what << ": " << said;
+    const Outcome o = spawnPrepared(CHECKER_KATTIS, {in, ans, dir}, [&] { dup2(open(c.path.c_str(), c.flags), 0); });
+    EXPECT_EQ(o.status, 1) << c.what;
+    EXPECT_EQ(o.err.rfind("checker-kattis: cannot read the output from standard input: ", 0), 0u) << c.what << ": " << o.err;
   }
 }
 

@@ -122,6 +122,31 @@ Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& arg
   return o;
 }
 
+Outcome spawnPrepared(const std::string& exe, const std::vector<std::string>& args, const std::function<void()>& prepare) {
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  Outcome o;
+  int err[2];
+  if (pipe(err) != 0) return o;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], 2);
+    prepare();
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  char buf[512];
+  for (ssize_t n; pid > 0 && (n = read(err[0], buf, sizeof buf)) > 0;) o.err.append(buf, static_cast<std::size_t>(n));
+  close(err[0]);
+  int ws = 0;
+  if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+  return o;
+}
+
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
                    const std::string& verdictPath) {
   std::ofstream(verdictPath, std::ios::trunc) << "stale verdict of an earlier run\n99.000000\nmore\n";

@@ -1,6 +1,7 @@
 // Runs the checker in this process and returns its verdict instead of ending the process.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ struct Outcome {
 // Runs exe with the given arguments, standard input from stdinPath; `verdict` stays empty.
 Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args,
                      const std::string& stdinPath = "/dev/null");
+// Runs exe with the given arguments in a child that first runs `prepare` (to set a limit, or a
+// standard input or error of its own); its standard error is otherwise read through a pipe, which
+// no file-size limit reaches, and its standard output is this process's. `status` is -1 when it
+// was ended by a signal. `verdict` and `peakKiB` stay empty.
+Outcome spawnPrepared(const std::string& exe, const std::vector<std::string>& args, const std::function<void()>& prepare);
 // Runs exe with the given arguments after filling the verdict file with stale text, so that a
 // verdict appended instead of replacing shows.
 Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,

@@ -340,9 +340,9 @@ TEST(Packages, PolygonKeepsAllButTheSamplePrivate) {
           "    return hashlib.sha1(open(path, 'rb').read()).hexdigest()\n");
   const std::string run = scratch("cms-stand-ins/run.py",
                                   "import hashlib, importlib.util, sys\n"
-                                  "spec = importlib.util.spec_from_file_location('cms_conf', sys.argv[1])\n"
-                                  "conf = importlib.util.module_from_spec(spec)\n"
-                                  "spec.loader.exec_module(conf)\n"
+                                  "found = importlib.util.spec_from_file_location('cms_conf', sys.argv[1])\n"
+                                  "conf = importlib.util.module_from_spec(found)\n"
+                                  "found.loader.exec_module(conf)\n"
                                   "tests = sys.argv[2]\n"
                                   "for name, t in sorted(conf.datasets['tests']['testcases'].items()):\n"
                                   "    n = '%02d' % (int(name) + 1)\n"

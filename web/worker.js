@@ -49,25 +49,11 @@ function loaded() {
   });
 }
 
-// Calls one of the module's programs with argv; returns its status and the text it left.
+// Calls one of the module's programs with argv; returns its status, the text it left and its
+// error words.
 function call(fn, args) {
-  const ptrs = args.map((a) => {
-    const n = M.lengthBytesUTF8(a) + 1;
-    const p = M._malloc(n);
-    M.stringToUTF8(a, p, n);
-    return p;
-  });
-  const argv = M._malloc(4 * (ptrs.length + 1));
-  M.HEAPU32.set([...ptrs, 0], argv >> 2);
-  try {
-    const status = fn(ptrs.length, argv);
-    const p = M._webText();
-    const text = decoder.decode(M.HEAPU8.subarray(p, p + M._webTextLength()));
-    return { status, text, errors: M.UTF8ToString(M._webErrors()) };
-  } finally {
-    ptrs.forEach((p) => M._free(p));
-    M._free(argv);
-  }
+  const r = M.callProgram(fn, args);
+  return { status: r.status, text: decoder.decode(r.bytes), errors: r.errors };
 }
 
 const NAMES = ['input', 'output', 'answer'];

@@ -74,24 +74,10 @@ const native = {
 // The WebAssembly module under Node, called as the page's worker calls it, its files in memory.
 async function wasm(module = config.module) {
   const M = await require(module)({ print() {}, printErr() {} });
-  function call(fn, args) {
-    const ptrs = args.map((a) => {
-      const n = M.lengthBytesUTF8(a) + 1;
-      const p = M._malloc(n);
-      M.stringToUTF8(a, p, n);
-      return p;
-    });
-    const argv = M._malloc(4 * (ptrs.length + 1));
-    M.HEAPU32.set([...ptrs, 0], argv >> 2);
-    try {
-      const status = fn(ptrs.length, argv);
-      const p = M._webText();
-      return { status, text: Buffer.from(M.HEAPU8.subarray(p, p + M._webTextLength())).toString('latin1') };
-    } finally {
-      ptrs.forEach((p) => M._free(p));
-      M._free(argv);
-    }
-  }
+  const call = (fn, args) => {
+    const r = M.callProgram(fn, args);
+    return { status: r.status, text: Buffer.from(r.bytes).toString('latin1') };
+  };
   const put = (files) => {
     for (const f of FILES) M.FS.writeFile('/' + f, files[f]);
     return FILES.map((f) => '/' + f);
