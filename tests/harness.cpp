@@ -95,6 +95,14 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The argument vector of a program's arguments, null-terminated; it points into `all`.
+static std::vector<char*> argvOf(std::vector<std::string>& all) {
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return argv;
+}
+
 Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& stdinPath) {
   std::string out = scratch("stdout", ""), err = scratch("stderr", "");
   posix_spawn_file_actions_t fa;
@@ -104,9 +112,7 @@ Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& arg
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
   std::vector<std::string> all{exe};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argvOf(all);
   Outcome o;
   pid_t pid;
   if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
@@ -125,9 +131,7 @@ Outcome spawnProgram(const std::string& exe, const std::vector<std::string>& arg
 Outcome spawnPrepared(const std::string& exe, const std::vector<std::string>& args, const std::function<void()>& prepare) {
   std::vector<std::string> all{exe};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argvOf(all);
   Outcome o;
   int err[2];
   if (pipe(err) != 0) return o;
