@@ -49,15 +49,21 @@ bool openAnswer(const char* path, int cases) {
     const auto where = [t](const char* item) { return std::string(" where ") + item + " of test case " + std::to_string(t) + " should be"; };
     int pens = kUnread, steps = kUnread;
     readInt(ans, pens);
+    // A closing signature that opens with digits reads as a number too: one past 32 bits fails the
+    // pen count; one cut short by a letter, or of digits alone, gives a pen count and fails the step
+    // count at that letter or at the file's end. Where either fails, the token itself is looked at.
     if (ans.fail) {
-      // A signature that opens with digits reads as a number too, so the token itself is looked at.
       if (pens != kUnread && !closesAfter(path, numbers)) stopWords = metInstead(pens) + where("the pen count");
       break;
     }
+    const std::size_t kept = refCounts.size();
     refCounts += std::to_string(pens) + "\n";
     readInt(ans, steps);
     if (ans.fail) {
-      stopWords = metInstead(steps) + where("the step count");
+      if (closesAfter(path, numbers))
+        refCounts.resize(kept);
+      else
+        stopWords = metInstead(steps) + where("the step count");
       break;
     }
     const long long starts = std::max(pens, 0), more = starts + 3LL * std::max(steps, 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,12 @@ Lines checkTexts(const std::string& input, const std::string& output, const std:
 
 std::string sig() { return secret_out; }
 
+std::string otherSig(const std::string& token) {
+  std::string other = token;
+  other[0] = other[0] == '0' ? '1' : '0';
+  return other;
+}
+
 std::string testName(std::string name) {
   for (char& c : name)
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -159,21 +166,42 @@ Outcome runProgram(const std::string& exe, const std::vector<std::string>& args,
   return o;
 }
 
+namespace {
 // The token the fixtures are written with. A build with another signature reads them with its own in
-// its place: a token that only resembles it (a prefix, another case, a longer one) still does.
+// its place, and each near miss of it (see tokenForms) with the same near miss of its own.
 const char kFixtureToken[] = "b892125d49917b152aa518ad9227db2f";
+
+// A token and the near misses of it that the fixtures write as wrong ones: its first digit changed,
+// its letters in capitals, and short of its last digit (a longer one is the token followed by more).
+// A token of digits alone has no capitals; its other near miss stands in for them. The whole tokens
+// come first, so that the prefix is only taken where no whole token stands.
+std::vector<std::string> tokenForms(const std::string& token) {
+  std::string upper = token;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return {token, otherSig(token), upper == token ? otherSig(token) : upper, token.substr(0, token.size() - 1)};
+}
+}  // namespace
 
 std::string fixtureDir(const std::string& name) {
   const std::filesystem::path from = std::filesystem::path(FIXTURE_DIR) / name;
   const std::filesystem::path to = std::filesystem::path(folder()) / "fixtures" / name;
   if (std::filesystem::exists(to)) return to.string();
   std::filesystem::create_directories(to);
-  const std::string token = kFixtureToken;
+  const std::vector<std::string> written = tokenForms(kFixtureToken), read = tokenForms(sig());
   for (const auto& f : std::filesystem::directory_iterator(from)) {
-    std::string text = slurp(f.path().string());
-    for (std::size_t at = 0; (at = text.find(token, at)) != std::string::npos; at += token.size())
-      text.replace(at, token.size(), sig());
-    std::ofstream((to / f.path().filename()).string(), std::ios::binary) << text;
+    const std::string text = slurp(f.path().string());
+    std::string copy;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t form = 0;
+      while (form < written.size() && text.compare(at, written[form].size(), written[form]) != 0) form++;
+      if (form < written.size()) {
+        copy += read[form];
+        at += written[form].size();
+      } else {
+        copy += text[at++];
+      }
+    }
+    std::ofstream((to / f.path().filename()).string(), std::ios::binary) << copy;
   }
   return to.string();
 }

@@ -28,6 +28,10 @@ std::string scratchFill(const std::string& name, const std::string& head, char f
 std::string freshFolder(const std::string& name);
 // The built-in signature.
 std::string sig();
+// A signature that is not token, as near it as one can be: its first digit changed. A test's wrong
+// token is made from the build's this way, never written out, so that it is wrong under every
+// signature a build may have.
+std::string otherSig(const std::string& token = sig());
 // A case's name as GoogleTest accepts it: letters and digits, anything else as '_'.
 std::string testName(std::string name);
 
@@ -57,7 +61,8 @@ struct Fixture {
 };
 std::vector<Fixture> fixtures();
 // The folder of the fixture called name, as this build reads it: a copy in the scratch folder with
-// the build's signature in place of the token the fixtures are written with.
+// the build's signature in place of the token the fixtures are written with, and its near misses
+// (first digit changed, in capitals, short of its last digit) in place of the token's.
 std::string fixtureDir(const std::string& name);
 inline void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 std::string slurp(const std::string& path);

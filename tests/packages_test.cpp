@@ -21,7 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kOtherSignature = "0123456789abcdef0123456789abcdef";
+// Another setter's signature, which must differ from this build's whatever that is.
+const std::string kOtherSignature = otherSig();
 
 // The statement filled in with a signature, told to contestants or not; returns its path.
 std::string writeStatement(const std::string& name, const std::string& signature, const char* tell = "yes") {
@@ -317,6 +318,14 @@ TEST(Packages, AnotherSignature) {
     EXPECT_EQ(kattis(exe, in, ans, flagsOf(in)).status, 42) << in;
     EXPECT_EQ(kattis(KATTIS_SINGLE, in, ans, flagsOf(in)).status, 43) << in;
   }
+  // A reference output that closes before the input's test cases do: its closing signature, which
+  // opens with a digit, stands where a pen count should and must not be read as one.
+  const fs::path in = inputs.front();
+  const std::string fb = freshFolder("feedback-short");
+  const std::string shortRef = scratch("short-reference", kOtherSignature + "\n" + kOtherSignature + "\n");
+  spawnProgram(exe, {in.string(), shortRef, fb, "score"}, fs::path(in).replace_extension(".ans").string());
+  EXPECT_TRUE(holds(slurp(fb + "/judgemessage.txt"), "\nwarning: the answer file ends before the reference pen count of test case 1;"))
+      << slurp(fb + "/judgemessage.txt");
 }
 // CMS's Polygon importer makes every test public; files/cms_conf.py, which it runs and whose
 // `datasets` it applies to the test set afterwards, gives the test cases again. Run as the importer

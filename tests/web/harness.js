@@ -13,11 +13,21 @@ if (!process.env.WEB_TEST_CONFIG) {
 }
 const config = JSON.parse(fs.readFileSync(process.env.WEB_TEST_CONFIG, 'utf8'));
 
-// The fixtures carry the default signature; a build with another one reads them with its own.
+// The fixtures carry the default signature and near misses of it; a build with another one reads
+// them with its own and the same near misses of it. As the C++ tests' harness has them: the token,
+// its first digit changed, its letters in capitals (for a token of digits alone, the changed one
+// again), and short of its last digit, the whole tokens first.
 const DEFAULT_SIGNATURE = 'b892125d49917b152aa518ad9227db2f';
+function tokenForms(token) {
+  const other = (token[0] === '0' ? '1' : '0') + token.slice(1);
+  const upper = token.toUpperCase();
+  return [token, other, upper === token ? other : upper, token.slice(0, -1)];
+}
 function signed(bytes, signature = config.signature, from = DEFAULT_SIGNATURE) {
   if (signature === from) return bytes;
-  return Buffer.from(bytes.toString('latin1').split(from).join(signature), 'latin1');
+  const written = tokenForms(from), read = tokenForms(signature);
+  const any = new RegExp(written.join('|'), 'g');
+  return Buffer.from(bytes.toString('latin1').replace(any, (m) => read[written.indexOf(m)]), 'latin1');
 }
 
 const FILES = ['input', 'output', 'answer'];
