@@ -19,24 +19,27 @@ struct Program {
   bool judged;          // run by a judge, with files only
   int usageStatus;      // a judged program's status for too few arguments: its judge's error
   std::string verdict;  // the verdict file it writes, if any
+  const char* refusal;  // what it says of `--svg`; a judged program, of the file `--help`
 };
+
+const char kNoFile[] = "cannot read the input file --help";
 
 std::vector<Program> programs() {
   return {
-      {"checker", CHECKER_E2E, "checker", true, 1, E2E_VERDICT},
-      {"checker, one-file source", SINGLE_E2E, "checker", true, 1, E2E_VERDICT},
-      {"checker-kattis", CHECKER_KATTIS, "checker-kattis", true, 1, ""},
-      {"checker-kattis, one-file source", KATTIS_SINGLE, "checker-kattis", true, 1, ""},
-      {"checker-cms", CHECKER_CMS, "checker-cms", true, 1, ""},
-      {"checker-cms, one-file source", CMS_SINGLE, "checker-cms", true, 1, ""},
-      {"checker-testlib", CHECKER_TESTLIB, "checker-testlib", true, 3, ""},
-      {"checker-testlib, one-file source", TESTLIB_SINGLE, "checker-testlib", true, 3, ""},
-      {"checker-testlib for ejudge", TESTLIB_EJUDGE, "checker-testlib", true, 6, ""},
-      {"checker-testlib for CMS", TESTLIB_CMS, "checker", true, 1, ""},
-      {"explain", EXPLAIN, "explain", false, 2, ""},
-      {"gen", GEN, "gen", false, 2, ""},
-      {"validate", VALIDATE_EXE, "validate", false, 2, ""},
-      {"mkpackages", MKPACKAGES, "mkpackages", false, 2, ""},
+      {"checker", CHECKER_E2E, "checker", true, 1, E2E_VERDICT, kNoFile},
+      {"checker, one-file source", SINGLE_E2E, "checker", true, 1, E2E_VERDICT, kNoFile},
+      {"checker-kattis", CHECKER_KATTIS, "checker-kattis", true, 1, "", kNoFile},
+      {"checker-kattis, one-file source", KATTIS_SINGLE, "checker-kattis", true, 1, "", kNoFile},
+      {"checker-cms", CHECKER_CMS, "checker-cms", true, 1, "", kNoFile},
+      {"checker-cms, one-file source", CMS_SINGLE, "checker-cms", true, 1, "", kNoFile},
+      {"checker-testlib", CHECKER_TESTLIB, "checker-testlib", true, 3, "", kNoFile},
+      {"checker-testlib, one-file source", TESTLIB_SINGLE, "checker-testlib", true, 3, "", kNoFile},
+      {"checker-testlib for ejudge", TESTLIB_EJUDGE, "checker-testlib", true, 6, "", kNoFile},
+      {"checker-testlib for CMS", TESTLIB_CMS, "checker", true, 1, "", kNoFile},
+      {"explain", EXPLAIN, "explain", false, 2, "", "explain: unknown option --svg\n"},
+      {"gen", GEN, "gen", false, 2, "", "gen: unknown option --svg\n"},
+      {"validate", VALIDATE_EXE, "validate", false, 2, "", "validate: unexpected argument '--svg'"},
+      {"mkpackages", MKPACKAGES, "mkpackages", false, 2, "", "mkpackages: unknown job --svg\n"},
   };
 }
 
@@ -80,11 +83,32 @@ TEST(Help, AWrongArgumentIsNamed) {
     const Outcome o = p.verdict.empty() ? spawnProgram(p.exe, args) : runProgram(p.exe, args, p.verdict);
     EXPECT_NE(o.status, 0) << p.what;
     EXPECT_EQ(o.status, p.judged ? p.usageStatus : 2) << p.what << ": " << o.err;
-    EXPECT_NE(o.err.find(args[0]), std::string::npos) << p.what << ": " << o.err;
+    EXPECT_NE(o.err.find(p.refusal), std::string::npos) << p.what << ": " << o.err;
     EXPECT_EQ(o.out, "") << p.what;
     EXPECT_EQ(o.verdict, "") << p.what;
-    if (!p.judged) {
-      EXPECT_TRUE(startsWith(o.err, std::string(p.name) + ": ")) << p.what << ": " << o.err;
-    }
+  }
+}
+
+// An option without its value, or with one it cannot take, is named with what is wrong with it.
+TEST(Help, AWrongValueIsNamed) {
+  const struct Case {
+    std::string exe;
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {EXPLAIN, {"a", "b", "c", "--dot"}, "explain: --dot needs a file\n"},
+      {EXPLAIN, {"--html"}, "explain: --html needs a file\n"},
+      {EXPLAIN, {"a", "b"}, "explain: 2 files given, three needed\n"},
+      {GEN, {"--n"}, "gen: --n needs a value\n"},
+      {GEN, {"--n", "zero", "dir"}, "gen: bad value for --n: zero\n"},
+      {GEN, {"--fault", "smudge", "dir"}, "gen: bad value for --fault: smudge\n"},
+      {MKPACKAGES, {"statement", "--example"}, "mkpackages: --example needs a value\n"},
+      {MKPACKAGES, {"statement", "out.html"}, "mkpackages statement: missing --example, --signature, --tell-signature\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = spawnProgram(c.exe, c.args);
+    EXPECT_EQ(o.status, 2) << c.said;
+    EXPECT_TRUE(startsWith(o.err, c.said)) << c.said << o.err;
+    EXPECT_EQ(o.out, "") << c.said;
   }
 }
