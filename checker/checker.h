@@ -50,6 +50,9 @@ extern Src inf, ouf, ans;
 // brokenRead for that, which a host that goes on after the run resets. An output that cannot be
 // read reads as empty.
 [[noreturn]] void run(int argc, char** argv);
+// A person's `--help` as the only argument (a judge always passes files): the usage goes to
+// standard output and the process ends, with status 0 when it was written. Other arguments return.
+void answerHelp(int argc, char** argv, const char* usage);
 // Checks the three sources as they have been opened and ends through `report`.
 [[noreturn]] void judge();
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "checker/checker.h"
@@ -144,6 +145,12 @@ void run(int argc, char** argv) {
   openFile(ouf, arg(2));
   judgeFile(ans, "answer", judgePath[1]);
   judge();
+}
+
+void answerHelp(int argc, char** argv, const char* usage) {
+  if (argc != 2 || std::strcmp(argv[1], "--help") != 0) return;
+  std::fputs(usage, stdout);
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
 }
 
 void judge() {

@@ -1,29 +1,45 @@
 #include "explain/explain.h"
 
-#include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "explain/diagnosis.h"
 #include "explain/render.h"
+
+namespace {
+const char kUsage[] = "usage: explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE]\n";
+const char kAbout[] =
+    "Runs the checker on the three files as the judge does and says why the run got its verdict: the\n"
+    "verdict, then the test case, the step and the rule that decided it. It writes no verdict file.\n"
+    "Exits with status 0 when the run is accepted and 1 when it is rejected.\n"
+    "\n"
+    "  --dot FILE    the graph at the moment that decided, as a Graphviz DOT picture\n"
+    "  --html FILE   a replay page of the run, to open in a browser\n"
+    "  --help        this text\n";
+}  // namespace
 
 int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
   std::vector<char*> files{argv[0]};
   const char* dot = nullptr;
   const char* html = nullptr;
   for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--dot") == 0 && i + 1 < argc)
-      dot = argv[++i];
-    else if (std::strcmp(argv[i], "--html") == 0 && i + 1 < argc)
-      html = argv[++i];
-    else if (argv[i][0] == '-' && argv[i][1] != '\0')
-      files.clear();
-    else
+    const std::string a = argv[i];
+    if (a == "--help") {
+      screen << kUsage << kAbout;
+      return 0;
+    }
+    if (a == "--dot" || a == "--html") {
+      if (i + 1 >= argc) return err << "explain: " << a << " needs a file\n" << kUsage, 2;
+      (a == "--dot" ? dot : html) = argv[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return err << "explain: unknown option " << a << "\n" << kUsage, 2;
+    } else {
       files.push_back(argv[i]);
-    if (files.empty()) break;
+    }
   }
   if (files.size() != 4) {
-    err << "usage: explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE]\n";
+    err << "explain: " << files.size() - 1 << " files given, three needed\n" << kUsage;
     return 2;
   }
 

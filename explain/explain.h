@@ -3,7 +3,8 @@
 
 #include <ostream>
 
-// explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE]. Writes the report to out and usage
-// errors to err. Returns 0 when the run is accepted, 1 when it is rejected, 2 on wrong usage.
+// explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE], or explain --help. Writes the report, or
+// the help, to out and usage errors, naming the argument at fault, to err. Returns 0 when the run
+// is accepted (and for --help), 1 when it is rejected, 2 on wrong usage.
 // Never writes the verdict file.
 int explain(int argc, char** argv, std::ostream& out, std::ostream& err);

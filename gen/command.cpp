@@ -64,8 +64,9 @@ int genCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
       dir = a;
       continue;
     }
-    if (i + 1 >= argc) return err << "gen: " << a << " needs a value\n", 2;
-    const char* val = argv[++i];
+    // An option is known before its value is looked for, so that a misspelt one is named as such.
+    const bool given = i + 1 < argc;
+    const char* val = given ? argv[i + 1] : "";
     long long v = 0;
     bool ok = true;
     if (a == "--n") ok = number(val, 1, 2000, v) && (plan.n = static_cast<int>(v), true);
@@ -79,6 +80,8 @@ int genCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     else if (a == "--fault") ok = parseFault(val, plan.fault);
     else if (a == "--token") ok = visibleWord(val) && (plan.token = val, true);
     else return err << "gen: unknown option " << a << "\n" << kHelp, 2;
+    if (!given) return err << "gen: " << a << " needs a value\n", 2;
+    i++;
     if (!ok) return err << "gen: bad value for " << a << ": " << val << "\n", 2;
   }
   if (dir.empty()) return err << kHelp, 2;

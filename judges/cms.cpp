@@ -6,6 +6,11 @@
 #include "judges/judges.h"
 
 int main(int argc, char** argv) {
+  answerHelp(argc, argv,
+             "usage: checker-cms INPUT ANSWER OUTPUT\n"
+             "The checker of a CMS Batch task: writes the score ratio, 0 to 1, on standard output and the\n"
+             "verdict's message on standard error, and exits 0; any other exit status is the judge's own\n"
+             "failure (a file of the task cannot be read), which CMS takes for a failed evaluation.\n");
   if (argc < 4) {
     std::fputs("checker-cms: usage: checker-cms INPUT ANSWER OUTPUT\n", stderr);
     return 1;

@@ -40,6 +40,13 @@ void scoreFile(const std::string& dir, const char* name, bool write, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelp(argc, argv,
+             "usage: checker-kattis INPUT ANSWER FEEDBACK_DIR [score_multiplier] [score] [points P] < OUTPUT\n"
+             "The output validator of a Kattis or DOMjudge problem package: checks the contestant's output\n"
+             "(standard input) and exits 42 to accept it, 43 to reject it, 1 when the judge's own files fail.\n"
+             "FEEDBACK_DIR gets judgemessage.txt (the verdict and why) and teammessage.txt (the verdict);\n"
+             "score_multiplier writes the ratio of an accepted run to score_multiplier.txt, score its score\n"
+             "out of 10 to score.txt, points P its score out of P there instead.\n");
   if (argc < 4) judgeError("usage: checker-kattis INPUT ANSWER FEEDBACK_DIR [ARGS...] < OUTPUT");
   bool multiplier = false, outOf10 = false;
   const char* points = nullptr;

@@ -89,6 +89,21 @@ std::string xmlText(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef CMS
+  answerHelp(argc, argv,
+             "usage: checker INPUT CORRECT_OUTPUT USER_OUTPUT\n"
+             "A CMS checker as CMS's Polygon importer builds it: the score ratio on standard output, CMS's\n"
+             "message on standard error, exit status 0; any other is the judge's own failure.\n");
+#else
+  const std::string usage =
+      "usage: checker-testlib INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]\n"
+      "A checker that speaks as a testlib checker does: `ok` and exit status 0 for Correct, `points X`\n"
+      "(X out of 10) and 7 for Partially correct, `wrong answer` and " + std::to_string(kStatus[kWrong]) +
+      " for a rejected run, `FAIL` and\n" + std::to_string(kStatus[kFail]) +
+      " for the judge's own failure. The outcome goes to standard error, or to RESULT_FILE, as\n"
+      "testlib's XML result when -appes follows.\n";
+  answerHelp(argc, argv, usage.c_str());
+#endif
   // The arguments testlib takes, in its order; a fifth but -appes is refused, as testlib does.
   const bool appesGiven = argc == 6 && (std::strcmp(argv[5], "-appes") == 0 || std::strcmp(argv[5], "-APPES") == 0);
 #ifdef CMS

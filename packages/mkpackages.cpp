@@ -548,7 +548,22 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char usage[] =
+      "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html\n"
+      "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
+      "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
+      "                  --testlib FILE [--page FILE.html] OUT\n"
+      "The build's packages target runs it: `statement` fills in the statement, `packages` writes the\n"
+      "problem packages for Kattis and DOMjudge, CMS and Polygon into the folder OUT.\n";
   const std::string job = argc > 1 ? argv[1] : "";
+  if (job == "--help") {
+    std::cout << usage << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  if (job != "statement" && job != "packages") {
+    std::cerr << "mkpackages: " << (job.empty() ? "no job given" : "unknown job " + job) << "\n" << usage;
+    return 2;
+  }
   const std::vector<const char*> need =
       job == "statement" ? std::vector<const char*>{"example", "signature", "tell-signature"}
                          : std::vector<const char*>{"name", "example", "signature", "statement", "statement-pdf", "validate",
@@ -557,18 +572,22 @@ int main(int argc, char** argv) {
   std::string out;
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
-    if (a.rfind("--", 0) == 0 && i + 1 < argc)
-      opt[a.substr(2)] = argv[++i];
-    else
+    if (a.rfind("--", 0) != 0) {
       out = a;
+      continue;
+    }
+    const std::string name = a.substr(2);
+    const bool known = std::find_if(need.begin(), need.end(), [&](const char* o) { return name == o; }) != need.end() ||
+                       (job == "packages" && name == "page");
+    if (!known) return std::cerr << "mkpackages: unknown option " << a << " for " << job << "\n" << usage, 2;
+    if (i + 1 >= argc) return std::cerr << "mkpackages: " << a << " needs a value\n" << usage, 2;
+    opt[name] = argv[++i];
   }
-  bool usable = (job == "statement" || job == "packages") && !out.empty();
-  for (const char* o : need) usable = usable && opt.count(o) > 0;
-  if (!usable) {
-    std::cerr << "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html\n"
-                 "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
-                 "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
-                 "                  --testlib FILE [--page FILE.html] OUT\n";
+  std::string missing = out.empty() ? "OUT" : "";
+  for (const char* o : need)
+    if (opt.count(o) == 0) missing += (missing.empty() ? "--" : ", --") + std::string(o);
+  if (!missing.empty()) {
+    std::cerr << "mkpackages " << job << ": missing " << missing << "\n" << usage;
     return 2;
   }
   try {

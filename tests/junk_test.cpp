@@ -157,7 +157,7 @@ TEST(Junk, TheJudgesFilesMustBeReadableTheOutputReadsAsEmptyWhenItIsNot) {
   EXPECT_EQ(judged({scratch("empty", ""), scratch("sigs", sig() + " " + sig()), ans},
                    "an empty input holds no test case"),
             "Correct\n10.000000\n");
-  EXPECT_TRUE(says(unjudged({}, "no arguments"), "input file (not given)"));
+  // Without any argument it says its usage instead (tests/help_test.cpp).
   EXPECT_TRUE(says(unjudged({in}, "input only"), "answer file (not given)"));
   EXPECT_TRUE(says(unjudged({in, out}, "no answer"), "answer file (not given)"));
   EXPECT_TRUE(says(unjudged({"/nonexistent/input", out, ans}, "input missing"), "/nonexistent/input: No such file"));

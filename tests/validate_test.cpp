@@ -233,8 +233,9 @@ TEST(Validate, ArgumentsItDoesNotKnowAreRefused) {
 }
 
 // What judges no file is the caller's mistake, status 2, never a verdict (42 or 43) nor 0, which a
-// verifier could take for success: asking for the usage, a folder, a pipe or a device where a file
-// should be, a standard input that is closed or open for writing only.
+// verifier could take for success: --help beside a file (only a person asks for it, alone), a
+// folder, a pipe or a device where a file should be, a standard input that is closed or open for
+// writing only.
 TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
   const std::string input = scratch("input", "t\n1 1\n1\n"), answer = scratch("answer", "1\n");
   const std::string folder = freshFolder("folder"), exe = VALIDATE_EXE, pipe = folder + "/pipe";
@@ -249,10 +250,10 @@ TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
     std::string program;
     std::vector<std::string> args;
     std::string stdinPath;
-    const char* said;  // a part of the line on standard error, or of standard output for the usage
+    const char* said;  // a part of the line on standard error
   } cases[] = {
-      {"--help", exe, {"--help"}, input, "usage: validate"},
-      {"--help before an input", exe, {"--help", input}, answer, "usage: validate"},
+      {"--help before an input", exe, {"--help", input}, answer, "unexpected argument '--help'"},
+      {"--help after an input", exe, {input, "--help"}, answer, "unexpected argument '--help'"},
       {"input file is a folder", exe, {folder}, answer, "cannot read the input file"},
       {"input file is a pipe nobody writes", exe, {pipe}, answer, "cannot read the input file"},
       {"input file is a device", exe, {"/dev/zero"}, answer, "cannot read the input file"},
@@ -265,8 +266,9 @@ TEST(Validate, WhatJudgesNoFileExitsWithTwo) {
   for (const Case& c : cases) {
     Outcome o = spawnProgram(c.program, c.args, c.stdinPath);
     EXPECT_EQ(o.status, 2) << c.what << ": " << o.err;
-    EXPECT_NE((o.out + o.err).find(c.said), std::string::npos) << c.what << ": " << o.out << o.err;
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), o.out.empty() ? 1 : 0) << c.what;
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what;
+    EXPECT_EQ(o.out, "") << c.what;
   }
 }
 

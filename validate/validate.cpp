@@ -9,9 +9,9 @@
 // Without --lenient a file must have the canonical layout; --lenient checks the content only and
 // takes any whitespace between items. Any other argument is refused with status 2, which a package
 // verifier reports as a failing validator instead of a verdict on the file: a flag this program does
-// not know could only mean a rule it would not check. Status 2 is also --help's (the usage, on
-// standard output) and that of a file that cannot be read: an INPUT that cannot be opened or is no
-// regular file, a standard input that is closed or cannot be read. A file that goes on past 1 GiB,
+// not know could only mean a rule it would not check. Status 2 is also that of a file that cannot
+// be read: an INPUT that cannot be opened or is no regular file, a standard input that is closed or
+// cannot be read. `validate --help`, alone (no verifier passes it), prints the usage and exits 0. A file that goes on past 1 GiB,
 // more than the checker reads, is invalid.
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +32,13 @@ constexpr long long kHuge = 1000000000000000LL;
 bool lenient = false;
 
 const char kUsageText[] = "usage: validate [--lenient] < INPUT, or validate [--lenient] INPUT < ANSWER\n";
+const char kAbout[] =
+    "Checks a test's input file, or its answer file against the input, as a problem package's input\n"
+    "validator: exit status 42 when the file is valid, 43 when it is not, with one line on standard\n"
+    "error saying where and what; 2 for an argument it does not know or a file it cannot read.\n"
+    "\n"
+    "  --lenient   check the content only, with any whitespace between items (without it, the file\n"
+    "              must have the plain layout: one item or one pair a line, single spaces)\n";
 
 [[noreturn]] void unreadable(const char* file) {
   std::fprintf(stderr, "validate: cannot read %s\n", file);
@@ -265,14 +272,15 @@ Reader in{nullptr, "", "standard input", {}}, ans{nullptr, "", "standard input",
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only a person asks for the usage, alone: with anything else, it is a flag refused as any other.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s%s", kUsageText, kAbout);
+    return std::fflush(stdout) == 0 ? 0 : kUsage;
+  }
   const char* inputPath = nullptr;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--lenient") == 0) {
       lenient = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      // No file was judged, so neither 42 nor 43; nor 0, which a verifier could take for success.
-      std::fputs(kUsageText, stdout);
-      return kUsage;
     } else if (argv[i][0] == '-' || inputPath != nullptr) {
       std::fprintf(stderr, "validate: unexpected argument '%s'; %s", argv[i], kUsageText);
       return kUsage;
