@@ -27,8 +27,9 @@ const Pictures = (function () {
 
   // The frame's view of graph (the SVG element) as SVG text, captioned; its size in pixels.
   function picture(graph, caption, rules) {
-    const width = Math.max(1, Math.round(graph.clientWidth));
-    const height = Math.max(1, Math.round(graph.clientHeight));
+    const box = graph.getBoundingClientRect();
+    const width = Math.max(1, Math.round(box.width));
+    const height = Math.max(1, Math.round(box.height));
     const full = height + LINE * caption.length + 10;
     const copy = graph.cloneNode(true);
     copy.removeAttribute('id');

@@ -100,7 +100,7 @@
 
   // The view: a test case, a moment of it, the graph (each edge with the moment it was born) and
   // pens at that moment, and where the nodes stand.
-  const view = { c: null, p: null, t: 0, alive: new Map(), draw: null, erase: null, pos: null, laidOut: 1 };
+  const view = { c: null, p: null, t: 0, alive: new Map(), draw: null, erase: null, pos: null };
   const shownEdges = new Map(); // key -> [element, class]
   let endElements = [];
   const nodeElements = [];
@@ -153,15 +153,16 @@
 
   const laidOut = (keys) => TreeLayout.layout(view.c.n, [...keys].map(ends));
 
-  // Builds what stays for the whole test case: the nodes, the view, the pen ends' elements.
-  function setUp(c) {
+  // Builds what stays for the whole test case: the nodes, laid out as the graph of the moment it
+  // opens on, the view, the pen ends' elements.
+  function setUp(c, t) {
     start(c);
+    moveTo(t);
     for (const name in layers) layers[name].textContent = '';
     shownEdges.clear();
     nodeElements.length = 0;
-    view.pos = laidOut(view.p.init);
-    view.laidOut = 1;
-    root.dataset.layout = '1';
+    view.pos = laidOut(view.alive.keys());
+    root.dataset.layout = String(view.t);
     for (let v = 1; v <= c.n; v++) {
       const g = el('g', { class: 'node', 'data-node': v }, layers.nodes);
       el('circle', { r: NODE_RADIUS }, g);
@@ -311,10 +312,9 @@
     if (view.c !== c) {
       if (moving) cancelAnimationFrame(moving);
       moving = 0;
-      setUp(c);
+      setUp(c, t);
       $('case').value = c.tc;
-    }
-    moveTo(t);
+    } else moveTo(t);
     render();
   }
 
@@ -416,13 +416,14 @@
   let recording = null, recordRules = '', recordFrom = 1;
   function finishRecording() {
     const rec = recording;
-    const name = 'replay-case' + view.c.tc + '-moments' + recordFrom + '-' + view.t + '.webm';
+    const name = 'replay-case' + view.c.tc + '-moments' + recordFrom + '-' + view.t;
     recording = null;
     $('record').textContent = 'record video';
     root.dataset.recording = 'saving';
     rec.stop().then((blob) => {
       root.dataset.recording = String(blob.size);
-      Pictures.download(blob, name);
+      // A browser without WebM records in its own format (Safari's MP4).
+      Pictures.download(blob, name + (blob.type.startsWith('video/mp4') ? '.mp4' : '.webm'));
     });
   }
   function record() {

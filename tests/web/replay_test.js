@@ -112,19 +112,24 @@ const groups = {
       'a bushy tree': treePage(dir, 'fan', 204, fan),
       'no tree: two pieces and a cycle': treePage(dir, 'pieces', 7, [[1, 2], [2, 3], [3, 1], [4, 5], [6, 7], [5, 6]]),
     };
-    for (const [name, url] of Object.entries(pages))
-      await t.test(name, () => withPage(url + '#case=1&moment=1', {}, async (p) => {
+    // A page opens laid out as the moment it opens on: a link to a later moment shows that tree.
+    const late = pages['a 204-node run, seed 1'] + '#case=1&moment=301';
+    for (const [name, url] of [...Object.entries(pages).map(([n, u]) => [n, u + '#case=1&moment=1']), ['a link to a later moment', late]])
+      await t.test(name, () => withPage(url, {}, async (p) => {
         const g = await p.page.evaluate(geometry);
         const tree = !name.startsWith('no tree');
         assert.equal(g.loose, 0, 'edges off their nodes');
+        assert.equal(g.layout, /moment=(\d+)/.exec(url)[1]);
         if (tree) {
           assert.equal(g.crossings, 0, 'crossings');
           assert.equal(g.overNodes, 0, 'edges over a node');
         }
-        assert.ok(g.closest >= 33, 'two nodes ' + g.closest + ' apart');
+        assert.ok(g.closest >= 35.9, 'two nodes ' + g.closest + ' apart');
       }));
-    await t.test('a later moment laid out again', () => withPage(pages['a 204-node run, seed 2'] + '#case=1&moment=2001', {}, async (p) => {
+    await t.test('a later moment laid out again', () => withPage(pages['a 204-node run, seed 2'] + '#case=1&moment=1', {}, async (p) => {
+      await p.page.click('#last');
       const before = await p.page.evaluate(geometry);
+      assert.equal(before.layout, '1');
       assert.ok(before.crossings > 0, 'the last moment shows no crossing in the first moment\'s places');
       const shown = () => p.page.$$eval('#graph [data-edge].edge', (els) => els.map((e) => e.dataset.edge).sort());
       const edges = await shown();
@@ -360,7 +365,7 @@ const groups = {
     }));
     await t.test('framed', () => withPage('file://' + frame, { frames: [url] }, async (p) => {
       const inner = p.page.frames()[1];
-      await inner.waitForSelector('#graph .edge');
+      await inner.waitForSelector('#graph .edge', { state: 'attached' });
       assert.equal(await inner.isVisible('#reason'), false, 'the report shows again inside the frame');
       assert.equal(await inner.isVisible('#verdict-line'), false);
       assert.equal(await inner.isVisible('#frame'), true);
