@@ -158,6 +158,7 @@ void writePage(std::ostream& o, const Diagnosis& d, const History& h) {
       {"{{verdictLine}}", htmlText(line)},
       {"{{reason}}", htmlText(reasonText(d))},
       {"{{data}}", pageData(d, h)},
+      {"{{moments}}", pageMomentsJs},
       {"{{layout}}", pageLayoutJs},
       {"{{view}}", pageViewJs},
       {"{{pictures}}", pagePicturesJs},

@@ -4,9 +4,8 @@
 (function () {
   'use strict';
 
-  const DIGITS = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_';
   const NODE_RADIUS = TreeLayout.RADIUS;
-  const FIELDS = 7; // per step: pen, its drawing and erasing end after it, drawn pair, erased pair
+  const { FIELDS, key, ends, keyName, prepared } = Moments;
   const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000]; // moments per second
   const MOVE_MS = 600; // a new layout's move
 
@@ -19,28 +18,6 @@
   // A page inside another (the web page) leaves the verdict and the report to it.
   if (window.parent !== window) document.documentElement.classList.add('framed');
 
-  const digitValue = new Int16Array(128);
-  for (let i = 0; i < DIGITS.length; i++) digitValue[DIGITS.charCodeAt(i)] = i;
-
-  // Two characters per number, as the page's writer packs them.
-  function unpack(text) {
-    const out = new Int32Array((text || '').length >> 1);
-    for (let j = 0, i = 0; j < out.length; j++, i += 2)
-      out[j] = digitValue[text.charCodeAt(i)] * 64 + digitValue[text.charCodeAt(i + 1)];
-    return out;
-  }
-
-  const key = (a, b) => (a < b ? a * 256 + b : b * 256 + a);
-  const ends = (k) => [Math.floor(k / 256), k % 256];
-  const keyName = (k) => ends(k).join('-');
-
-  function pairKeys(text) {
-    const v = unpack(text);
-    const keys = [];
-    for (let i = 0; i + 1 < v.length; i += 2) keys.push(key(v[i], v[i + 1]));
-    return keys;
-  }
-
   // Offsets of the pen ends around a node: ring after ring, each as full as it can hold.
   const slots = [];
   for (let ring = 0; slots.length < 2 * 404; ring++) {
@@ -50,52 +27,6 @@
       const a = -Math.PI / 2 + (2 * Math.PI * j) / fit;
       slots.push([radius * Math.cos(a), radius * Math.sin(a)]);
     }
-  }
-
-  // What a test case needs for moving between its moments, built when it is first shown.
-  function prepared(c) {
-    if (c.ready) return c.ready;
-    const mv = unpack(c.moves);
-    const starts = unpack(c.starts);
-    const steps = Math.floor(mv.length / FIELDS);
-    const init = pairKeys(c.init);
-    // Where the moved pen's ends stood before each step, for going back and for telling the step;
-    // the moment the edge each step erased was born, for telling it on the way back.
-    const before = new Int32Array(steps * 2);
-    const bornErased = new Int32Array(steps);
-    const draw = Int32Array.from(starts);
-    const erase = Int32Array.from(starts);
-    const born = new Map(init.map((k) => [k, 1]));
-    for (let s = 0; s < steps; s++) {
-      const o = s * FIELDS;
-      const i = mv[o] - 1;
-      before[2 * s] = draw[i];
-      before[2 * s + 1] = erase[i];
-      draw[i] = mv[o + 1];
-      erase[i] = mv[o + 2];
-      if (mv[o + 3]) born.set(key(mv[o + 3], mv[o + 4]), s + 2);
-      if (mv[o + 5]) {
-        const k = key(mv[o + 5], mv[o + 6]);
-        bornErased[s] = born.get(k) || 1;
-        born.delete(k);
-      }
-    }
-    const marks = c.marks || {};
-    c.ready = {
-      mv,
-      starts,
-      before,
-      bornErased,
-      steps,
-      init,
-      cycle: new Set(pairKeys(marks.cycle)),
-      extra: new Set(pairKeys(marks.extra)),
-      missing: pairKeys(marks.missing),
-      existing: new Set(pairKeys(marks.existing)),
-      attempt: pairKeys(marks.attempt),
-      moment: marks.at || 0, // the moment the marks belong to
-    };
-    return c.ready;
   }
 
   // The view: a test case, a moment of it, the graph (each edge with the moment it was born) and
@@ -243,17 +174,6 @@
     while (view.t > t) backward();
   }
 
-  function stepText(s) {
-    const { mv, before } = view.p;
-    const o = (s - 1) * FIELDS;
-    const [i, x, y] = [mv[o], mv[o + 1], mv[o + 2]];
-    const [p, q] = [before[2 * (s - 1)], before[2 * (s - 1) + 1]];
-    if (!mv[o + 3] && !mv[o + 5])
-      return 'step ' + s + ': pen ' + i + ' only moves its ends, drawing end ' + p + ' -> ' + x + ', erasing end ' + q + ' -> ' + y;
-    return 'step ' + s + ': pen ' + i + ', drawing end ' + p + ' -> ' + x + ' draws ' + p + '-' + x +
-      ', erasing end ' + q + ' -> ' + y + ' erases ' + q + '-' + y;
-  }
-
   const momentText = (t) => 'moment ' + t + ' of ' + view.c.last + (t === 1 ? ' (before the first step)' : ' (after step ' + (t - 1) + ')');
 
   function render() {
@@ -294,7 +214,7 @@
     root.dataset.moment = t;
     $('slider').value = t;
     $('moment-label').textContent = momentText(t);
-    $('step-line').textContent = t === 1 ? 'the initial tree' : stepText(t - 1);
+    $('step-line').textContent = t === 1 ? 'the initial tree' : Moments.stepText(view.p, t - 1);
     const note = $('note');
     note.textContent = (view.c.marks && view.c.marks.note) || '';
     note.className = marked ? 'here' : '';
@@ -406,7 +326,7 @@
 
   // ---- pictures of the moment and the video of the play ----
   function caption() {
-    const lines = ['test case ' + view.c.tc + ', ' + momentText(view.t), view.t === 1 ? 'the initial tree' : stepText(view.t - 1)];
+    const lines = ['test case ' + view.c.tc + ', ' + momentText(view.t), view.t === 1 ? 'the initial tree' : Moments.stepText(view.p, view.t - 1)];
     if (view.t === view.p.moment && view.c.marks && view.c.marks.note) lines.push(view.c.marks.note);
     return lines;
   }
@@ -512,7 +432,14 @@
       at = [ev.clientX, ev.clientY];
       refresh();
     });
-    graph.addEventListener('pointerleave', () => {
+    // A tap, where no pointer hovers, tells what it touched.
+    graph.addEventListener('pointerup', (ev) => {
+      if (ev.pointerType === 'mouse') return;
+      at = [ev.clientX, ev.clientY];
+      refresh();
+    });
+    graph.addEventListener('pointerleave', (ev) => {
+      if (ev.pointerType !== 'mouse') return;
       at = null;
       refresh();
     });
