@@ -82,7 +82,15 @@
     return { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
   }
 
-  const laidOut = (keys) => TreeLayout.layout(view.c.n, [...keys].map(ends));
+  // A tree drawing of the edges given; turned on its side (rows as columns, which keeps every
+  // distance) where that shows it larger in the frame, as on a phone held upright.
+  function laidOut(keys) {
+    const pos = TreeLayout.layout(view.c.n, [...keys].map(ends));
+    const b = boxOf(pos);
+    if (zoom.fitOf({ x: b.y, y: b.x, width: b.height, height: b.width }).scale > 1.05 * zoom.fitOf(b).scale)
+      for (let i = 0; i < pos.length; i += 2) [pos[i], pos[i + 1]] = [pos[i + 1], pos[i]];
+    return pos;
+  }
 
   // Builds what stays for the whole test case: the nodes, laid out as the graph of the moment it
   // opens on, the view, the pen ends' elements.
