@@ -1,8 +1,10 @@
 // The replay page that explain --html writes, in a real browser (headless Chromium): its picture
 // (crossings and edges over nodes counted from the SVG, at the first moment and after laying a
 // later one out again), zoom and fit, the speed of play under a fake clock, the words under the
-// pointer, dark mode, the saved pictures and the video, and the report shown once when framed.
-// Usage: node replay_test.js layout|view|speed|hover|dark|pictures|framed   (one CTest test each)
+// pointer, dark mode, the saved pictures and the video, the report shown once when framed, and
+// every fixture's page.
+// Usage: node replay_test.js layout|view|speed|hover|dark|pictures|framed|fixtures   (one CTest test
+// each)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -377,6 +379,30 @@ const groups = {
       assert.match(await p.page.textContent('#empty'), /^Nothing to replay/);
       assert.equal(await p.page.isVisible('#empty'), true);
     }));
+  },
+
+  // Every fixture's page, bad files included, opens without an error, drawing its test case or
+  // saying that there is nothing to draw.
+  async fixtures(t, dir) {
+    const pages = h.fixtures().map((f) => {
+      const paths = h.writeRun(path.join(dir, f.name), f.files);
+      const html = path.join(dir, f.name + '.html');
+      h.native.explain(paths, html);
+      return [f.name, 'file://' + html];
+    });
+    const p = await open(pages[0][1], { frames: pages.map(([, url]) => url) });
+    try {
+      for (const [name, url] of pages) {
+        await p.page.goto(url);
+        const shows = await p.page.evaluate(() => ['viewer', 'empty'].filter((id) => !document.getElementById(id).hidden));
+        assert.equal(shows.length, 1, name + ' shows ' + shows);
+        if (shows[0] === 'viewer') assert.equal((await p.page.evaluate(geometry)).loose, 0, name);
+        assert.deepEqual(p.errors, [], name);
+      }
+      assert.deepEqual(p.refused, []);
+    } finally {
+      await p.close();
+    }
   },
 };
 
