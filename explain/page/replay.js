@@ -499,9 +499,11 @@
   document.addEventListener('keydown', (ev) => {
     if (ev.target === $('slider') || ev.target instanceof HTMLSelectElement) return;
     const moves = { ArrowLeft: () => view.t - 1, ArrowRight: () => view.t + 1, Home: () => 1, End: () => view.c.last };
-    if (!moves[ev.key]) return;
+    const buttons = { '+': 'zoom-in', '=': 'zoom-in', '-': 'zoom-out', 0: 'fit' };
+    if (moves[ev.key]) go(moves[ev.key]());
+    else if (buttons[ev.key] && !ev.ctrlKey && !ev.metaKey) $(buttons[ev.key]).click();
+    else return;
     ev.preventDefault();
-    go(moves[ev.key]());
   });
   window.addEventListener('hashchange', fromFragment);
   fromFragment();

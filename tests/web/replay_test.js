@@ -196,6 +196,10 @@ const groups = {
       await p.page.click('#fit');
       await p.page.click('#zoom-in');
       assert.ok((await size()) > small * 1.3);
+      await p.page.keyboard.press('0');
+      assert.ok(Math.abs((await size()) - small) < 0.5, 'the key 0 fits');
+      await p.page.keyboard.press('+');
+      assert.ok((await size()) > small * 1.3, 'the key + zooms in');
     }));
   },
 
