@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "explain/layout.h"
 #include "explain/page_assets.h"
 #include "explain/render.h"
 
@@ -103,19 +102,9 @@ std::string marksOf(const Diagnosis& d, const CaseHistory& c, int& moment) {
 
 std::string caseData(const Diagnosis& d, const CaseHistory& c, int& moment) {
   const bool drawn = c.whole;
-  std::vector<NodePair> shape = c.initial;
-  const auto target = d.targets.find(c.tc);
-  if (target != d.targets.end())
-    for (const NodePair& a : target->second)
-      if (a.second <= c.nodes) shape.push_back(a);
-  std::vector<Point> at = layout(c.nodes, shape);
   std::string s = "{\"tc\":" + std::to_string(c.tc) + ",\"n\":" + std::to_string(c.nodes) +
                   ",\"k\":" + std::to_string(c.pens) + ",\"m\":" + std::to_string(c.steps) +
-                  ",\"last\":" + std::to_string(drawn ? c.last : 1) + ",\"xy\":[";
-  for (int v = 1; v <= c.nodes; v++)
-    s += (v > 1 ? "," : "") + std::to_string(at[static_cast<std::size_t>(v)].x) + "," +
-         std::to_string(at[static_cast<std::size_t>(v)].y);
-  s += "],\"init\":" + jsonText(packed(c.initial));
+                  ",\"last\":" + std::to_string(drawn ? c.last : 1) + ",\"init\":" + jsonText(packed(c.initial));
   std::string starts, moves;
   for (int w : c.starts) put(starts, w);
   if (drawn) {
@@ -169,6 +158,10 @@ void writePage(std::ostream& o, const Diagnosis& d, const History& h) {
       {"{{verdictLine}}", htmlText(line)},
       {"{{reason}}", htmlText(reasonText(d))},
       {"{{data}}", pageData(d, h)},
+      {"{{moments}}", pageMomentsJs},
+      {"{{layout}}", pageLayoutJs},
+      {"{{view}}", pageViewJs},
+      {"{{pictures}}", pagePicturesJs},
       {"{{script}}", pageJs},
   };
   const std::string page = pageHtml;

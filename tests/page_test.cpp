@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include "tests/model.h"
 #include "explain/explain.h"
 #include "explain/history.h"
-#include "explain/layout.h"
 
 namespace {
 std::string chromium() {
@@ -351,28 +349,4 @@ TEST(ReplayPage, KeepsTheFailureAndWhatFitsItsLimits) {
   }
 }
 
-// The layout keeps every two nodes apart, whatever the trees, up to the largest test cases.
-TEST(ReplayPage, LayoutKeepsNodesApart) {
-  std::vector<std::vector<NodePair>> shapes;
-  std::vector<NodePair> star, path, two;
-  for (int v = 2; v <= kMaxNodes; v++) star.push_back({1, v}), path.push_back({v - 1, v});
-  std::uint64_t x = 12345;
-  for (int tree = 0; tree < 2; tree++)
-    for (int v = 2; v <= kMaxNodes; v++) {
-      x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-      two.push_back({static_cast<int>(x >> 33) % (v - 1) + 1, v});
-    }
-  for (const auto& edges : {star, path, two, std::vector<NodePair>{}}) {
-    for (int nodes : {1, 2, 7, kMaxNodes}) {
-      std::vector<Point> placed = layout(nodes, edges);
-      ASSERT_EQ(placed.size(), static_cast<std::size_t>(nodes + 1));
-      auto at = [&](int v) { return placed[static_cast<std::size_t>(v)]; };
-      for (int u = 1; u <= nodes; u++) {
-        EXPECT_GE(std::min(at(u).x, at(u).y), 2 * kNodeRadius);
-        for (int v = u + 1; v <= nodes; v++)
-          ASSERT_GE(std::hypot(at(u).x - at(v).x, at(u).y - at(v).y), kNodeGap) << nodes << " nodes, " << u << " and " << v;
-      }
-    }
-  }
-}
 }  // namespace

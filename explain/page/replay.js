@@ -4,36 +4,19 @@
 (function () {
   'use strict';
 
-  const SVG = 'http://www.w3.org/2000/svg';
-  const DIGITS = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_';
-  const NODE_RADIUS = 11;
-  const FIELDS = 7; // per step: pen, its drawing and erasing end after it, drawn pair, erased pair
+  const NODE_RADIUS = TreeLayout.RADIUS;
+  const { FIELDS, key, ends, keyName, prepared } = Moments;
+  const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000]; // moments per second
+  const MOVE_MS = 600; // a new layout's move
 
   const run = JSON.parse(document.getElementById('run-data').textContent);
   const $ = (id) => document.getElementById(id);
   const root = $('replay');
+  const graph = $('graph');
   const layers = { ghosts: $('ghosts'), edges: $('edges'), nodes: $('nodes'), ends: $('ends') };
 
-  const digitValue = new Int16Array(128);
-  for (let i = 0; i < DIGITS.length; i++) digitValue[DIGITS.charCodeAt(i)] = i;
-
-  // Two characters per number, as the page's writer packs them.
-  function unpack(text) {
-    const out = new Int32Array((text || '').length >> 1);
-    for (let j = 0, i = 0; j < out.length; j++, i += 2)
-      out[j] = digitValue[text.charCodeAt(i)] * 64 + digitValue[text.charCodeAt(i + 1)];
-    return out;
-  }
-
-  const key = (a, b) => (a < b ? a * 256 + b : b * 256 + a);
-  const keyName = (k) => Math.floor(k / 256) + '-' + (k % 256);
-
-  function pairKeys(text) {
-    const v = unpack(text);
-    const keys = [];
-    for (let i = 0; i + 1 < v.length; i += 2) keys.push(key(v[i], v[i + 1]));
-    return keys;
-  }
+  // A page inside another (the web page) leaves the verdict and the report to it.
+  if (window.parent !== window) document.documentElement.classList.add('framed');
 
   // Offsets of the pen ends around a node: ring after ring, each as full as it can hold.
   const slots = [];
@@ -46,98 +29,85 @@
     }
   }
 
-  // What a test case needs for moving between its moments, built when it is first shown.
-  function prepared(c) {
-    if (c.ready) return c.ready;
-    const mv = unpack(c.moves);
-    const starts = unpack(c.starts);
-    const steps = Math.floor(mv.length / FIELDS);
-    // Where the moved pen's ends stood before each step, for going back and for telling the step.
-    const before = new Int32Array(steps * 2);
-    const draw = Int32Array.from(starts);
-    const erase = Int32Array.from(starts);
-    for (let s = 0; s < steps; s++) {
-      const o = s * FIELDS;
-      const i = mv[o] - 1;
-      before[2 * s] = draw[i];
-      before[2 * s + 1] = erase[i];
-      draw[i] = mv[o + 1];
-      erase[i] = mv[o + 2];
-    }
-    const marks = c.marks || {};
-    c.ready = {
-      mv,
-      starts,
-      before,
-      steps,
-      init: pairKeys(c.init),
-      cycle: new Set(pairKeys(marks.cycle)),
-      extra: new Set(pairKeys(marks.extra)),
-      missing: pairKeys(marks.missing),
-      existing: new Set(pairKeys(marks.existing)),
-      attempt: pairKeys(marks.attempt),
-      moment: marks.at || 0, // the moment the marks belong to
-    };
-    return c.ready;
-  }
-
-  // The view: a test case, a moment of it, and the graph and pens at that moment.
-  const view = { c: null, p: null, t: 0, alive: new Set(), draw: null, erase: null };
+  // The view: a test case, a moment of it, the graph (each edge with the moment it was born) and
+  // pens at that moment, and where the nodes stand.
+  const view = { c: null, p: null, t: 0, alive: new Map(), draw: null, erase: null, pos: null };
   const shownEdges = new Map(); // key -> [element, class]
   let endElements = [];
+  const nodeElements = [];
+  const zoom = ZoomView(graph, $('frame'), $('fit'), $('zoom-in'), $('zoom-out'));
 
   function el(name, attrs, parent) {
-    const e = document.createElementNS(SVG, name);
+    const e = document.createElementNS(Pictures.SVG, name);
     for (const a in attrs) e.setAttribute(a, attrs[a]);
     if (parent) parent.appendChild(e);
     return e;
   }
 
-  function xy(c, v) {
-    return [c.xy[2 * (v - 1)], c.xy[2 * (v - 1) + 1]];
+  const xy = (v) => [view.pos[2 * (v - 1)], view.pos[2 * (v - 1) + 1]];
+  const fixed = (v) => +v.toFixed(1);
+
+  function aim(e, k) {
+    const [a, b] = ends(k);
+    const [x1, y1] = xy(a), [x2, y2] = xy(b);
+    e.setAttribute('x1', fixed(x1));
+    e.setAttribute('y1', fixed(y1));
+    e.setAttribute('x2', fixed(x2));
+    e.setAttribute('y2', fixed(y2));
   }
 
-  function line(c, k, cls, parent) {
-    const [x1, y1] = xy(c, Math.floor(k / 256));
-    const [x2, y2] = xy(c, k % 256);
-    return el('line', { x1, y1, x2, y2, class: cls, 'data-edge': keyName(k) }, parent);
+  function line(k, cls, parent) {
+    const e = el('line', { class: cls, 'data-edge': keyName(k) }, parent);
+    aim(e, k);
+    return e;
   }
 
   function start(c) {
     view.c = c;
     view.p = prepared(c);
     view.t = 1;
-    view.alive = new Set(view.p.init);
+    view.alive = new Map(view.p.init.map((k) => [k, 1]));
     view.draw = Int32Array.from(view.p.starts);
     view.erase = Int32Array.from(view.p.starts);
   }
 
-  // Builds what stays for the whole test case: the nodes, the frame, the pen ends' elements.
-  function setUp(c) {
+  // The nodes' box in the layout.
+  function boxOf(pos) {
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let i = 0; i < pos.length; i += 2) {
+      x0 = Math.min(x0, pos[i]), x1 = Math.max(x1, pos[i]);
+      y0 = Math.min(y0, pos[i + 1]), y1 = Math.max(y1, pos[i + 1]);
+    }
+    if (pos.length === 0) x0 = y0 = x1 = y1 = 0;
+    return { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
+  }
+
+  // A tree drawing of the edges given; turned on its side (rows as columns, which keeps every
+  // distance) where that shows it larger in the frame, as on a phone held upright.
+  function laidOut(keys) {
+    const pos = TreeLayout.layout(view.c.n, [...keys].map(ends));
+    const b = boxOf(pos);
+    if (zoom.fitOf({ x: b.y, y: b.x, width: b.height, height: b.width }).scale > 1.05 * zoom.fitOf(b).scale)
+      for (let i = 0; i < pos.length; i += 2) [pos[i], pos[i + 1]] = [pos[i + 1], pos[i]];
+    return pos;
+  }
+
+  // Builds what stays for the whole test case: the nodes, laid out as the graph of the moment it
+  // opens on, the view, the pen ends' elements.
+  function setUp(c, t) {
     start(c);
+    moveTo(t);
     for (const name in layers) layers[name].textContent = '';
     shownEdges.clear();
-    let x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    nodeElements.length = 0;
+    view.pos = laidOut(view.alive.keys());
+    root.dataset.layout = String(view.t);
     for (let v = 1; v <= c.n; v++) {
-      const [x, y] = xy(c, v);
-      if (v === 1 || x < x0) x0 = x;
-      if (v === 1 || y < y0) y0 = y;
-      if (v === 1 || x > x1) x1 = x;
-      if (v === 1 || y > y1) y1 = y;
-      const g = el('g', { class: 'node', 'data-node': v, transform: 'translate(' + x + ',' + y + ')' }, layers.nodes);
+      const g = el('g', { class: 'node', 'data-node': v }, layers.nodes);
       el('circle', { r: NODE_RADIUS }, g);
       el('text', {}, g).textContent = v;
+      nodeElements.push(g);
     }
-    const pad = NODE_RADIUS + 36;
-    const [w, h] = [x1 - x0 + 2 * pad, y1 - y0 + 2 * pad];
-    const graph = $('graph');
-    graph.setAttribute('viewBox', [x0 - pad, y0 - pad, w, h].join(' '));
-    // Never smaller than the layout's own size, so that node numbers stay legible; a large test
-    // case scrolls instead.
-    const frame = $('frame');
-    const scale = Math.max(1, Math.min(2, (frame.clientWidth - 4) / w, (frame.clientHeight - 4) / h));
-    graph.setAttribute('width', Math.floor(w * scale));
-    graph.setAttribute('height', Math.floor(h * scale));
     endElements = [];
     for (let i = 0; i < view.p.starts.length; i++) {
       if (view.p.starts[i] === 0) continue;
@@ -146,12 +116,39 @@
         if (kind === 'draw-end') el('circle', { r: 6 }, g);
         else el('rect', { x: -6, y: -6, width: 12, height: 12 }, g);
         el('text', {}, g).textContent = i + 1;
-        endElements.push({ g, pen: i, draw: kind === 'draw-end', at: '' });
+        endElements.push({ g, pen: i, draw: kind === 'draw-end', at: '', x: 0, y: 0 });
       }
     }
+    placeNodes();
+    zoom.show(boxOf(view.pos));
     const slider = $('slider');
     slider.max = c.last;
     slider.disabled = c.last <= 1;
+    const speed = $('speed');
+    speed.value = SPEEDS.find((s) => s >= Math.max(5, c.last / 30)) || SPEEDS[SPEEDS.length - 1];
+  }
+
+  function placeNodes() {
+    nodeElements.forEach((g, i) => {
+      const [x, y] = xy(i + 1);
+      g.setAttribute('transform', 'translate(' + fixed(x) + ',' + fixed(y) + ')');
+    });
+  }
+
+  function placeEnds() {
+    const used = new Int32Array(view.c.n + 1);
+    for (const end of endElements) {
+      const v = end.draw ? view.draw[end.pen] : view.erase[end.pen];
+      const [dx, dy] = slots[Math.min(used[v]++, slots.length - 1)];
+      const [x, y] = xy(v);
+      end.x = fixed(x + dx);
+      end.y = fixed(y + dy);
+      const at = v + ' ' + end.x + ' ' + end.y;
+      if (at === end.at) continue;
+      end.at = at;
+      end.g.setAttribute('data-node', v);
+      end.g.setAttribute('transform', 'translate(' + end.x + ',' + end.y + ')');
+    }
   }
 
   function forward() {
@@ -160,20 +157,20 @@
     const i = mv[o] - 1;
     view.draw[i] = mv[o + 1];
     view.erase[i] = mv[o + 2];
-    if (mv[o + 3]) view.alive.add(key(mv[o + 3], mv[o + 4]));
+    if (mv[o + 3]) view.alive.set(key(mv[o + 3], mv[o + 4]), view.t + 1);
     if (mv[o + 5]) view.alive.delete(key(mv[o + 5], mv[o + 6]));
     view.t++;
   }
 
   function backward() {
-    const { mv, before } = view.p;
+    const { mv, before, bornErased } = view.p;
     const s = view.t - 2;
     const o = s * FIELDS;
     const i = mv[o] - 1;
     view.draw[i] = before[2 * s];
     view.erase[i] = before[2 * s + 1];
     if (mv[o + 3]) view.alive.delete(key(mv[o + 3], mv[o + 4]));
-    if (mv[o + 5]) view.alive.add(key(mv[o + 5], mv[o + 6]));
+    if (mv[o + 5]) view.alive.set(key(mv[o + 5], mv[o + 6]), bornErased[s]);
     view.t--;
   }
 
@@ -185,19 +182,10 @@
     while (view.t > t) backward();
   }
 
-  function stepText(s) {
-    const { mv, before } = view.p;
-    const o = (s - 1) * FIELDS;
-    const [i, x, y] = [mv[o], mv[o + 1], mv[o + 2]];
-    const [p, q] = [before[2 * (s - 1)], before[2 * (s - 1) + 1]];
-    if (!mv[o + 3] && !mv[o + 5])
-      return 'step ' + s + ': pen ' + i + ' only moves its ends, drawing end ' + p + ' -> ' + x + ', erasing end ' + q + ' -> ' + y;
-    return 'step ' + s + ': pen ' + i + ', drawing end ' + p + ' -> ' + x + ' draws ' + p + '-' + x +
-      ', erasing end ' + q + ' -> ' + y + ' erases ' + q + '-' + y;
-  }
+  const momentText = (t) => 'moment ' + t + ' of ' + view.c.last + (t === 1 ? ' (before the first step)' : ' (after step ' + (t - 1) + ')');
 
   function render() {
-    const { c, p, t } = view;
+    const { p, t } = view;
     const marked = t === p.moment;
     const o = (t - 2) * FIELDS;
     const drawn = t > 1 && p.mv[o + 3] ? key(p.mv[o + 3], p.mv[o + 4]) : -1;
@@ -208,14 +196,14 @@
         e.remove();
         shownEdges.delete(k);
       }
-    for (const k of view.alive) {
+    for (const k of view.alive.keys()) {
       let cls = 'edge';
       if (k === drawn) cls += ' drawn';
       if (marked && p.cycle.has(k)) cls += ' cycle';
       if (marked && p.extra.has(k)) cls += ' extra';
       if (marked && p.existing.has(k)) cls += ' refused';
       const have = shownEdges.get(k);
-      if (!have) shownEdges.set(k, [line(c, k, cls, layers.edges), cls]);
+      if (!have) shownEdges.set(k, [line(k, cls, layers.edges), cls]);
       else if (have[1] !== cls) {
         have[0].setAttribute('class', cls);
         have[1] = cls;
@@ -223,46 +211,38 @@
     }
 
     layers.ghosts.textContent = '';
-    if (erased >= 0) line(c, erased, 'ghost', layers.ghosts);
+    if (erased >= 0) line(erased, 'ghost', layers.ghosts);
     if (marked) {
-      for (const k of p.missing) line(c, k, 'missing', layers.ghosts);
-      for (const k of p.attempt) line(c, k, 'attempt', layers.ghosts);
+      for (const k of p.missing) line(k, 'missing', layers.ghosts);
+      for (const k of p.attempt) line(k, 'attempt', layers.ghosts);
     }
+    placeEnds();
 
-    const used = new Int32Array(c.n + 1);
-    for (const end of endElements) {
-      const v = end.draw ? view.draw[end.pen] : view.erase[end.pen];
-      const [dx, dy] = slots[Math.min(used[v]++, slots.length - 1)];
-      const [x, y] = xy(c, v);
-      const at = v + ' ' + (x + dx).toFixed(1) + ' ' + (y + dy).toFixed(1);
-      if (at === end.at) continue;
-      end.at = at;
-      end.g.setAttribute('data-node', v);
-      end.g.setAttribute('transform', 'translate(' + (x + dx).toFixed(1) + ',' + (y + dy).toFixed(1) + ')');
-    }
-
-    root.dataset.case = c.tc;
+    root.dataset.case = view.c.tc;
     root.dataset.moment = t;
     $('slider').value = t;
-    $('moment-label').textContent = 'moment ' + t + ' of ' + c.last + (t === 1 ? ' (before the first step)' : ' (after step ' + (t - 1) + ')');
-    $('step-line').textContent = t === 1 ? 'the initial tree' : stepText(t - 1);
+    $('moment-label').textContent = momentText(t);
+    $('step-line').textContent = t === 1 ? 'the initial tree' : Moments.stepText(view.p, t - 1);
     const note = $('note');
-    note.textContent = (c.marks && c.marks.note) || '';
+    note.textContent = (view.c.marks && view.c.marks.note) || '';
     note.className = marked ? 'here' : '';
     try {
-      history.replaceState(null, '', '#case=' + c.tc + '&moment=' + t);
+      history.replaceState(null, '', '#case=' + view.c.tc + '&moment=' + t);
     } catch (err) {
       // A page opened where its address cannot change still works; only the link does not follow.
     }
+    if (recording) recording.frame(shot(recordRules));
+    hover.refresh();
   }
 
   function show(tc, t) {
     const c = run.cases.find((x) => x.tc === tc) || run.cases[0];
     if (view.c !== c) {
-      setUp(c);
+      if (moving) cancelAnimationFrame(moving);
+      moving = 0;
+      setUp(c, t);
       $('case').value = c.tc;
-    }
-    moveTo(t);
+    } else moveTo(t);
     render();
   }
 
@@ -279,23 +259,72 @@
     show(tc, t);
   }
 
-  let player = 0;
+  // The moment shown laid out again, the nodes moving to their new places and the view with them.
+  let moving = 0;
+  function layOutAgain() {
+    if (moving) cancelAnimationFrame(moving);
+    const from = Float64Array.from(view.pos);
+    const to = laidOut(view.alive.keys());
+    const target = boxOf(to);
+    const viewFrom = zoom.now(), viewTo = zoom.fitOf(target);
+    const t0 = performance.now();
+    const moment = view.t;
+    root.dataset.layout = 'moving';
+    const frame = (now) => {
+      const f = Math.min(1, Math.max(0, (now - t0) / MOVE_MS));
+      const e = f < 0.5 ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
+      for (let i = 0; i < to.length; i++) view.pos[i] = from[i] + (to[i] - from[i]) * e;
+      placeAll();
+      zoom.set(zoom.between(viewFrom, viewTo, e));
+      if (f < 1) {
+        moving = requestAnimationFrame(frame);
+        return;
+      }
+      moving = 0;
+      view.pos = to;
+      placeAll();
+      zoom.settle(target);
+      root.dataset.layout = String(moment);
+    };
+    moving = requestAnimationFrame(frame);
+  }
+
+  function placeAll() {
+    placeNodes();
+    for (const [k, [e]] of shownEdges) aim(e, k);
+    for (const e of layers.ghosts.children) {
+      const [a, b] = e.dataset.edge.split('-').map(Number);
+      aim(e, key(a, b));
+    }
+    placeEnds();
+    if (recording) recording.frame(shot(recordRules));
+  }
+
+  // Play: the moments follow the clock at the chosen speed.
+  const player = { frame: 0, t0: 0, from: 1 };
+  const speed = () => parseFloat($('speed').value) || 10;
   function pause() {
-    clearInterval(player);
-    player = 0;
+    cancelAnimationFrame(player.frame);
+    player.frame = 0;
     $('play').textContent = 'play';
+    if (recording) finishRecording();
+  }
+  function restartClock() {
+    player.t0 = performance.now();
+    player.from = view.t;
+  }
+  function tick(now) {
+    const target = player.from + Math.floor(((now - player.t0) * speed()) / 1000);
+    if (target > view.t) go(Math.min(target, view.c.last));
+    if (view.t >= view.c.last) return pause();
+    player.frame = requestAnimationFrame(tick);
   }
   function play() {
-    if (player) return pause();
-    if (view.t >= view.c.last) moveTo(1);
-    // A whole test case plays in about half a minute.
-    const stride = Math.max(1, Math.ceil(view.c.last / 600));
+    if (player.frame) return pause();
+    if (view.t >= view.c.last) go(1);
     $('play').textContent = 'pause';
-    player = setInterval(() => {
-      if (view.t >= view.c.last) return pause();
-      moveTo(view.t + stride);
-      render();
-    }, 50);
+    restartClock();
+    player.frame = requestAnimationFrame(tick);
   }
 
   function go(t) {
@@ -303,7 +332,132 @@
     render();
   }
 
-  if (run.cases.length === 0) return;
+  // ---- pictures of the moment and the video of the play ----
+  function caption() {
+    const lines = ['test case ' + view.c.tc + ', ' + momentText(view.t), view.t === 1 ? 'the initial tree' : Moments.stepText(view.p, view.t - 1)];
+    if (view.t === view.p.moment && view.c.marks && view.c.marks.note) lines.push(view.c.marks.note);
+    return lines;
+  }
+  const shot = (rules) => Pictures.picture(graph, caption(), rules);
+  const fileName = () => 'replay-case' + view.c.tc + '-moment' + view.t;
+
+  let recording = null, recordRules = '', recordFrom = 1;
+  function finishRecording() {
+    const rec = recording;
+    const name = 'replay-case' + view.c.tc + '-moments' + recordFrom + '-' + view.t;
+    recording = null;
+    $('record').textContent = 'record video';
+    root.dataset.recording = 'saving';
+    rec.stop().then((blob) => {
+      root.dataset.recording = String(blob.size);
+      // A browser without WebM records in its own format (Safari's MP4).
+      Pictures.download(blob, name + (blob.type.startsWith('video/mp4') ? '.mp4' : '.webm'));
+    });
+  }
+  function record() {
+    if (recording) return pause();
+    if (player.frame) pause();
+    if (view.t >= view.c.last) go(1);
+    recordRules = Pictures.rulesShown();
+    const first = shot(recordRules);
+    recording = Pictures.recorder(first.width, first.height);
+    recording.frame(first);
+    recordFrom = view.t;
+    root.dataset.recording = 'on';
+    $('record').textContent = 'stop recording';
+    play();
+  }
+
+  // ---- words about what is under the pointer ----
+  const hover = (function () {
+    const tip = $('tip');
+    let at = null; // the pointer's last place on the graph, client coordinates
+
+    function penWords(end) {
+      const other = end.draw ? view.erase[end.pen] : view.draw[end.pen];
+      return (end.draw ? 'drawing end' : 'erasing end') + ' of pen ' + (end.pen + 1) + ', on node ' + (end.draw ? view.draw[end.pen] : view.erase[end.pen]) +
+        '; its ' + (end.draw ? 'erasing' : 'drawing') + ' end is on node ' + other;
+    }
+    function nodeWords(v) {
+      let degree = 0;
+      for (const k of view.alive.keys()) if (ends(k).includes(v)) degree++;
+      const pens = endElements.filter((e) => (e.draw ? view.draw[e.pen] : view.erase[e.pen]) === v)
+        .map((e) => (e.draw ? 'drawing' : 'erasing') + ' end of pen ' + (e.pen + 1));
+      return 'node ' + v + ': degree ' + degree + '; ' + (pens.length ? 'on it: ' + pens.join(', ') : 'no pen on it');
+    }
+    function edgeWords(k, cls) {
+      const name = keyName(k);
+      if (cls === 'ghost') return name + ': erased by step ' + (view.t - 1) + ' (pen ' + view.p.mv[(view.t - 2) * FIELDS] + ')';
+      if (cls === 'missing') return name + ': a pair of the target tree that the final graph lacks';
+      if (cls === 'attempt') return name + ': the pair the refused step would erase, which is no edge';
+      const born = view.alive.get(k);
+      if (born === 1) return 'edge ' + name + ': in the initial tree, there since moment 1';
+      const s = born - 1;
+      return 'edge ' + name + ': born at moment ' + born + ', drawn by step ' + s + ' (pen ' + view.p.mv[(s - 1) * FIELDS] + ')';
+    }
+    const far = (x, y, x1, y1, x2, y2) => {
+      const dx = x2 - x1, dy = y2 - y1, len = dx * dx + dy * dy;
+      const f = len > 0 ? Math.max(0, Math.min(1, ((x - x1) * dx + (y - y1) * dy) / len)) : 0;
+      return Math.hypot(x - x1 - f * dx, y - y1 - f * dy);
+    };
+
+    // What lies under a point of the layout: a pen end, else a node, else the nearest line.
+    function under(x, y) {
+      const reach = Math.max(3, 5 / zoom.scale());
+      for (let i = endElements.length - 1; i >= 0; i--) {
+        const e = endElements[i];
+        if (Math.hypot(x - e.x, y - e.y) <= 7) return { words: penWords(e), of: 'pen', id: e.g };
+      }
+      for (let v = 1; v <= view.c.n; v++) {
+        const [vx, vy] = xy(v);
+        if (Math.hypot(x - vx, y - vy) <= NODE_RADIUS + 1) return { words: nodeWords(v), of: 'node', id: nodeElements[v - 1] };
+      }
+      let best = null, bestFar = reach;
+      for (const e of [...layers.edges.children, ...layers.ghosts.children]) {
+        const [a, b] = e.dataset.edge.split('-').map(Number);
+        const [x1, y1] = xy(a), [x2, y2] = xy(b);
+        const d = far(x, y, x1, y1, x2, y2);
+        if (d <= bestFar) {
+          bestFar = d;
+          best = { words: edgeWords(key(a, b), e.getAttribute('class').split(' ')[0]), of: 'edge', id: e };
+        }
+      }
+      return best;
+    }
+
+    function refresh() {
+      const found = at && !zoom.dragging() ? under(...zoom.toLayout(at[0], at[1])) : null;
+      tip.hidden = !found;
+      if (!found) return;
+      tip.textContent = found.words;
+      tip.dataset.of = found.of;
+      const r = $('frame').getBoundingClientRect();
+      const left = Math.min(at[0] - r.left + 14, r.width - tip.offsetWidth - 4);
+      tip.style.left = Math.max(4, left) + 'px';
+      tip.style.top = Math.max(4, at[1] - r.top - tip.offsetHeight - 10) + 'px';
+    }
+    graph.addEventListener('pointermove', (ev) => {
+      at = [ev.clientX, ev.clientY];
+      refresh();
+    });
+    // A tap, where no pointer hovers, tells what it touched.
+    graph.addEventListener('pointerup', (ev) => {
+      if (ev.pointerType === 'mouse') return;
+      at = [ev.clientX, ev.clientY];
+      refresh();
+    });
+    graph.addEventListener('pointerleave', (ev) => {
+      if (ev.pointerType !== 'mouse') return;
+      at = null;
+      refresh();
+    });
+    return { refresh };
+  })();
+
+  if (run.cases.length === 0) {
+    $('empty').hidden = false;
+    return;
+  }
   $('viewer').hidden = false;
   const pick = $('case');
   for (const c of run.cases) {
@@ -311,6 +465,12 @@
     o.value = c.tc;
     o.textContent = c.tc + (c.marks && c.marks.tag ? ' (' + c.marks.tag + ')' : '');
     pick.appendChild(o);
+  }
+  for (const s of SPEEDS) {
+    const o = document.createElement('option');
+    o.value = s;
+    o.textContent = s + ' / s';
+    $('speed').appendChild(o);
   }
   $('case-pick').hidden = run.cases.length < 2;
   if (run.dropped) {
@@ -324,15 +484,26 @@
   $('next').addEventListener('click', () => go(view.t + 1));
   $('last').addEventListener('click', () => go(view.c.last));
   $('play').addEventListener('click', play);
+  $('speed').addEventListener('change', restartClock);
+  $('relayout').addEventListener('click', layOutAgain);
+  $('save-svg').addEventListener('click', () => Pictures.download(new Blob([shot().svg], { type: 'image/svg+xml' }), fileName() + '.svg'));
+  $('save-png').addEventListener('click', () => {
+    const name = fileName() + '.png';
+    Pictures.png(shot()).then((blob) => Pictures.download(blob, name));
+  });
+  $('record').disabled = !Pictures.canRecord;
+  $('record').addEventListener('click', record);
   const failure = $('to-failure');
   failure.disabled = run.failCase === 0;
   failure.addEventListener('click', () => show(run.failCase, run.failMoment));
   document.addEventListener('keydown', (ev) => {
-    if (ev.target === $('slider') || ev.target === pick) return;
+    if (ev.target === $('slider') || ev.target instanceof HTMLSelectElement) return;
     const moves = { ArrowLeft: () => view.t - 1, ArrowRight: () => view.t + 1, Home: () => 1, End: () => view.c.last };
-    if (!moves[ev.key]) return;
+    const buttons = { '+': 'zoom-in', '=': 'zoom-in', '-': 'zoom-out', 0: 'fit' };
+    if (moves[ev.key]) go(moves[ev.key]());
+    else if (buttons[ev.key] && !ev.ctrlKey && !ev.metaKey) $(buttons[ev.key]).click();
+    else return;
     ev.preventDefault();
-    go(moves[ev.key]());
   });
   window.addEventListener('hashchange', fromFragment);
   fromFragment();

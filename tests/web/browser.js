@@ -1,4 +1,4 @@
-// The page in Debian's Chromium, headless, through playwright-core: opened from file:// with every
+// Pages in Debian's Chromium, headless, through playwright-core: opened from file:// with every
 // other request refused and counted, and the waits the tests and the benchmarks share.
 'use strict';
 const { config } = require('./harness');
@@ -7,16 +7,19 @@ const { chromium } = require(config.playwright);
 const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
 
-// The page from file://, or from pageUrl (a static server's address).
-async function openPage(pageUrl = 'file://' + config.page) {
+// A browser with one page open at pageUrl (the replay page's tests also pass a viewport, a colour
+// scheme, a fake clock and the pages it may frame); every other request is refused and counted.
+async function open(pageUrl, { viewport = { width: 1200, height: 900 }, colorScheme = 'light', clock = false, frames = [] } = {}) {
   // playwright-core adds --no-sandbox itself (its chromiumSandbox is off unless asked for) and a
   // fresh profile.
   const browser = await chromium.launch({ executablePath: config.chromium, args: FLAGS });
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  const context = await browser.newContext({ acceptDownloads: true, viewport, colorScheme });
   const refused = [];
   // Anything but the page itself (and its worker, a blob: of its own making) is a request the page
   // must never make.
-  const own = (url) => url === pageUrl || url.startsWith('blob:');
+  const bare = (url) => url.replace(/#.*/, '');
+  const mine = [pageUrl, ...frames].map(bare);
+  const own = (url) => mine.includes(bare(url)) || url.startsWith('blob:');
   await context.route('**/*', (route) => {
     const url = route.request().url();
     if (own(url)) return route.continue();
@@ -29,10 +32,17 @@ async function openPage(pageUrl = 'file://' + config.page) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  if (clock) await page.clock.install();
   await page.goto(pageUrl);
-  // The worker is up once gen's fault names have come.
-  await page.waitForFunction(() => document.getElementById('gen-fault').options.length > 1);
   return { browser, context, page, refused, errors, close: () => browser.close() };
+}
+
+// The web page from file://, or from pageUrl (a static server's address).
+async function openPage(pageUrl = 'file://' + config.page) {
+  const p = await open(pageUrl);
+  // The worker is up once gen's fault names have come.
+  await p.page.waitForFunction(() => document.getElementById('gen-fault').options.length > 1);
+  return p;
 }
 
 // Sets the three inputs to files on disk and waits for the whole answer: the verdict, the report
@@ -71,4 +81,4 @@ async function result(page, replay = true, timeout = 120000) {
   });
 }
 
-module.exports = { openPage, checkFiles, result };
+module.exports = { open, openPage, checkFiles, result };
