@@ -284,9 +284,9 @@
     return dot > 0 ? name.slice(0, dot) : name;
   }
 
-  // The outputs of a selection ({ file, path } each), with their inputs and answers: NAME.in and
-  // NAME.ans beside a NAME.out, or input and answer beside output, in the same folder; or else the
-  // page's own input and answer.
+  // The outputs of a selection ({ file, path } each), each with what lies beside it in the same
+  // folder of the selection: NAME.in and NAME.ans beside a NAME.out, or input and answer beside
+  // output ({ file, path } each, or null).
   function batchJobs(list) {
     const keyOf = (item) => {
       const exact = NAMES.includes(item.file.name.toLowerCase());
@@ -295,7 +295,7 @@
     const beside = new Map();
     for (const item of list) {
       const role = roleOf(item.file.name);
-      if (role === 'input' || role === 'answer') beside.set(keyOf(item) + '\0' + role, item.file);
+      if (role === 'input' || role === 'answer') beside.set(keyOf(item) + '\0' + role, item);
     }
     const jobs = [];
     for (const item of list) {
@@ -310,6 +310,23 @@
       });
     }
     return jobs;
+  }
+
+  // The input and answer a row is checked with: both from beside its output, or both from above,
+  // never one of each, for they must belong to the same run. { input, answer, names } with the
+  // files ({ file, path }), or { missing } saying why the row gets no verdict.
+  function pairOf(job) {
+    if (job.input && job.answer) return { input: job.input, answer: job.answer };
+    const has = job.input || job.answer;
+    if (has) {
+      const want = job.input ? 'answer' : 'input';
+      const exact = NAMES.includes(has.file.name.toLowerCase());
+      const other = has.path.replace(/[^/]*$/, '') + (exact ? want : stem(has.file.name) + (want === 'input' ? '.in' : '.ans'));
+      return { missing: 'not checked: ' + has.path + ' is beside it but ' + other + ' is not' };
+    }
+    if (!files.input || !files.answer)
+      return { missing: 'not checked: needs an input and an answer (above, or NAME.in and NAME.ans beside it)' };
+    return { input: { file: files.input, path: files.input.name + ' (above)' }, answer: { file: files.answer, path: files.answer.name + ' (above)' } };
   }
 
   // The files of dropped folders, walked whole, each with its path from the folder dropped.
@@ -345,9 +362,14 @@
       for (const text of [job.name, '', '']) tr.insertCell().textContent = text;
       tr.tabIndex = 0;
       tr.title = 'open this file above';
+      // A row opens with the files it was checked with, whatever stands above by then; one left
+      // unchecked for want of a file opens with what lies beside it, the want shown above.
       const open = () => {
-        setFile('input', job.input || files.input);
-        setFile('answer', job.answer || files.answer);
+        const pair = job.pair || (job.input || job.answer ? { input: job.input, answer: job.answer } : null);
+        if (pair) {
+          setFile('input', pair.input && pair.input.file);
+          setFile('answer', pair.answer && pair.answer.file);
+        }
         setFile('output', job.output);
         check();
         $('result').scrollIntoView();
@@ -372,23 +394,30 @@
     const next = (i) => {
       if (run !== batchRun || i >= jobs.length) return;
       const job = jobs[i];
-      const input = job.input || files.input;
-      const answer = job.answer || files.answer;
-      if (!input || !answer) {
-        result(rows[i], 'needs an input and an answer (above, or NAME.in and NAME.ans beside it)', '');
+      const tr = rows[i];
+      const pair = pairOf(job);
+      if (pair.missing) {
+        tr.dataset.unchecked = '';
+        result(tr, pair.missing, '');
         next(i + 1);
         return;
       }
-      const id = checks.send({ kind: 'check', files: { input, output: job.output, answer }, explain: false }, (msg) => {
+      job.pair = pair;
+      tr.dataset.input = pair.input.path;
+      tr.dataset.answer = pair.answer.path;
+      tr.title = 'checked with the input ' + pair.input.path + ' and the answer ' + pair.answer.path + '; open it above';
+      const sent = { input: pair.input.file, output: job.output, answer: pair.answer.file };
+      const id = checks.send({ kind: 'check', files: sent, explain: false }, (msg) => {
         if (msg.type !== 'verdict') return;
         checks.done(id);
         if (run !== batchRun) return;
         const [message, score] = msg.text.split('\n');
-        result(rows[i], message, score);
+        result(tr, message, score);
         next(i + 1);
       }, (why) => {
         if (run !== batchRun) return;
-        result(rows[i], 'not checked: ' + why, '');
+        tr.dataset.unchecked = '';
+        result(tr, 'not checked: ' + why, '');
         next(i + 1);
       });
     };

@@ -141,6 +141,55 @@ const groups = {
     const opened = await result(p.page);
     const run3 = { input: path.join(folder, 'run03.in'), output: path.join(folder, 'run03.out'), answer: path.join(folder, 'run03.ans') };
     assertSame(opened, nativeOf(run3, dir), 'row run03.out opened');
+
+    await t.test('an output with only one of its input and answer beside it gets no verdict; a row names the files it was checked with', async () => {
+      const top = path.join(dir, 'mixed');
+      const made = (sub, names, args) => {
+        const run = h.native.gen(args, path.join(dir, 'g'));
+        fs.mkdirSync(path.join(top, sub), { recursive: true });
+        const at = {};
+        h.FILES.forEach((f, i) => {
+          if (!names[i]) return;
+          at[f] = path.join(top, sub, names[i]);
+          fs.writeFileSync(at[f], run[f]);
+        });
+        return at;
+      };
+      const own = made('', ['own.in', 'own.out', 'own.ans'], ['--seed', '31', '--n', '9', '--k', '2', '--m', '14']);
+      const ownVerdict = h.native.check(own);
+      // The run's own files and the page's give two verdicts, so a row checked on a mix shows.
+      assert.notEqual(h.native.check({ ...base, output: own.output }), ownVerdict);
+      made('', ['in-only.in', 'in-only.out', null], ['--seed', '32']);
+      made('', [null, 'ans-only.out', 'ans-only.ans'], ['--seed', '33']);
+      made('sub', ['input', 'output', null], ['--seed', '34']);
+      const loose = made('', [null, 'loose.out', null], ['--seed', '35']).output;
+      const want = {
+        'mixed/own.out': { message: ownVerdict.split('\n')[0], score: ownVerdict.split('\n')[1], input: 'mixed/own.in', answer: 'mixed/own.ans' },
+        'mixed/loose.out': (([message, score]) => ({ message, score, input: 'input (above)', answer: 'answer (above)' }))(
+          h.native.check({ ...base, output: loose }).split('\n')),
+        'mixed/in-only.out': { message: 'not checked: mixed/in-only.in is beside it but mixed/in-only.ans is not', score: '', unchecked: '' },
+        'mixed/ans-only.out': { message: 'not checked: mixed/ans-only.ans is beside it but mixed/ans-only.in is not', score: '', unchecked: '' },
+        'mixed/sub/output': { message: 'not checked: mixed/sub/input is beside it but mixed/sub/answer is not', score: '', unchecked: '' },
+      };
+      await checkFiles(p.page, base);
+      await p.page.setInputFiles('#outputs-folder', top);
+      await p.page.waitForFunction((n) => document.querySelectorAll('#batch tbody tr[data-score]').length === n, Object.keys(want).length);
+      const rows = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => ({ ...tr.dataset, title: tr.title })));
+      assert.deepEqual(rows.map((r) => r.file).sort(), Object.keys(want).sort());
+      for (const r of rows) {
+        const { file, title, ...got } = r;
+        assert.deepEqual(got, want[file], file);
+        if (want[file].input) assert.ok(title.includes(want[file].input) && title.includes(want[file].answer), file + ': ' + title);
+      }
+
+      await p.page.click('#batch tbody tr[data-file="mixed/own.out"]');
+      assertSame(await result(p.page), nativeOf(own, dir), 'row mixed/own.out opened');
+      await p.page.click('#batch tbody tr[data-file="mixed/in-only.out"]');
+      await p.page.waitForSelector('#verdict[data-state=idle]');
+      assert.equal(await p.page.textContent('#verdict'), 'Waiting for the answer.');
+      assert.deepEqual(await p.page.evaluate(() => ['input', 'output', 'answer'].map((id) => (document.getElementById(id).files[0] || {}).name || null)),
+        ['in-only.in', 'in-only.out', null]);
+    });
   },
 
   // Files no solution writes: empty, junk, a 2 GB sparse output (with a cancel, then to its
