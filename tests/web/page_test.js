@@ -306,6 +306,27 @@ const groups = {
       assert.equal(await p.page.textContent('#gen-error'), 'gen cancelled');
       assert.equal(await p.page.isDisabled('#gen-make'), false);
     });
+    await t.test('a run that does not fit in memory gets gen\'s words', async () => {
+      for (const [field, value] of [['n', '1'], ['k', '1'], ['m', '10000000'], ['T', '1000000']]) await p.page.fill('#gen-' + field, value);
+      await p.page.click('#gen-make');
+      await p.page.waitForSelector('#gen-cancel:not([hidden])');
+      // The worker that takes over after a cancel is gen's: its memory is taken but for 64 MiB, as
+      // a page that holds much already would leave it.
+      const [worker] = await Promise.all([p.page.waitForEvent('worker'), p.page.click('#gen-cancel')]);
+      await worker.evaluate(() => new Promise((resolve) => {
+        const wait = () => (self.module ? resolve() : setTimeout(wait, 10));
+        wait();
+      }));
+      await worker.evaluate(() => {
+        const held = [];
+        for (let at; (at = self.module._malloc(64 << 20)) !== 0;) held.push(at);
+        self.module._free(held.pop());
+      });
+      await p.page.click('#gen-make');
+      await p.page.waitForSelector('#gen-error:not([hidden])');
+      assert.equal(await p.page.textContent('#gen-error'), 'gen: not enough memory to make this run; ask for fewer test cases, steps or nodes');
+      assert.equal(await p.page.isDisabled('#gen-make'), false);
+    });
     await t.test('an option gen refuses gets gen\'s message', async () => {
       await p.page.fill('#gen-m', '20');
       await p.page.fill('#gen-T', '1');
