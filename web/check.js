@@ -99,16 +99,26 @@
     $('progress').hidden = true;
   }
 
+  // Until a run has its replay, a line says what will show there in place of an empty frame. The
+  // frame is shown before its page goes in, so that the page opens at the size it is shown.
+  function showReplay(shown) {
+    replay.hidden = !shown;
+    $('replay-tools').hidden = !shown;
+    $('replay-hint').hidden = shown;
+  }
+
   function clearResult() {
     report.textContent = '';
     $('timing').textContent = '';
     replay.removeAttribute('srcdoc');
+    showReplay(false);
     $('save-svg').disabled = $('save-png').disabled = true;
   }
 
   function check() {
     stopCurrent();
     clearResult();
+    if (opened && NAMES.some((n) => files[n] !== opened.files[n])) markOpened(null);
     const missing = NAMES.filter((n) => !files[n]);
     if (missing.length) {
       setVerdict('idle', 'Waiting for the ' + missing.join(' and the ') + '.');
@@ -128,6 +138,7 @@
         stopCurrent();
         $('timing').textContent = 'checked in ' + Math.round(checkMs) + ' ms, explained in ' + Math.round(msg.ms) + ' ms';
         report.textContent = msg.text;
+        showReplay(true);
         replay.srcdoc = msg.html;
       }
     }, (why) => {
@@ -347,15 +358,66 @@
     return items;
   }
 
+  // The row whose output stands above, with the files it was opened with; previous and next walk
+  // the rows from it in the table's order.
+  let opened = null;
+  const opener = new WeakMap(); // row -> what opens it
+
+  function markOpened(tr) {
+    if (opened) opened.tr.removeAttribute('aria-current');
+    opened = tr ? { tr, files: { ...files } } : null;
+    if (tr) tr.setAttribute('aria-current', 'true');
+    showWalk();
+  }
+
+  function showWalk() {
+    $('walk').hidden = !opened;
+    if (!opened) return;
+    const rows = [...tbody.rows];
+    const at = rows.indexOf(opened.tr);
+    $('walk-where').textContent = opened.tr.dataset.file + ': row ' + (at + 1) + ' of ' + rows.length + ' in the table of many outputs';
+    $('walk-prev').disabled = at <= 0;
+    $('walk-next').disabled = at >= rows.length - 1;
+  }
+
+  for (const [id, step] of [['walk-prev', -1], ['walk-next', 1]])
+    $(id).addEventListener('click', () => {
+      const rows = [...tbody.rows];
+      const to = rows[rows.indexOf(opened.tr) + step];
+      if (to) opener.get(to)();
+    });
+
+  // How many rows have each message so far, those without a verdict counted together.
+  function showTotals(rows) {
+    const counts = new Map();
+    for (const tr of rows) {
+      if (!('message' in tr.dataset)) continue;
+      const key = 'unchecked' in tr.dataset ? '' : tr.dataset.message;
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+    const totals = $('batch-totals');
+    totals.textContent = '';
+    for (const key of [...counts.keys()].sort((a, b) => (a === '') - (b === '') || a.localeCompare(b))) {
+      const span = document.createElement('span');
+      if (key === '') span.dataset.unchecked = '';
+      else span.dataset.message = key;
+      span.textContent = counts.get(key) + ' ' + (key === '' ? 'not checked' : key);
+      totals.append(span);
+    }
+  }
+
   function batch(list) {
     const run = ++batchRun;
     tbody.textContent = '';
+    markOpened(null);
+    showSorted(null);
     const jobs = batchJobs(list);
     let finished = 0;
     const status = () => {
       $('batch-status').textContent = finished + ' of ' + jobs.length + ' checked';
     };
     status();
+    showTotals([]);
     const rows = jobs.map((job) => {
       const tr = document.createElement('tr');
       tr.dataset.file = job.name;
@@ -371,9 +433,12 @@
           setFile('answer', pair.answer && pair.answer.file);
         }
         setFile('output', job.output);
+        $('paste').value = '';
+        markOpened(tr);
         check();
         $('result').scrollIntoView();
       };
+      opener.set(tr, open);
       tr.addEventListener('click', open);
       tr.addEventListener('keydown', (ev) => {
         if (ev.key === 'Enter') open();
@@ -388,6 +453,7 @@
       tr.cells[2].textContent = score;
       finished++;
       status();
+      showTotals(rows);
     };
     // One file at a time: the worker takes the next when it has answered, so that a folder of
     // thousands of files never holds more than one in flight.
@@ -427,14 +493,36 @@
   for (const id of ['outputs', 'outputs-folder'])
     $(id).addEventListener('change', (ev) => batch([...ev.target.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }))));
 
-  let descending = true;
-  $('sort-score').addEventListener('click', () => {
-    const score = (tr) => (tr.dataset.score ? parseFloat(tr.dataset.score) : -1);
-    const sorted = [...tbody.rows].sort((a, b) => (descending ? score(b) - score(a) : score(a) - score(b)));
-    tbody.append(...sorted);
-    $('sort-score').textContent = descending ? 'score ▼' : 'score ▲';
-    descending = !descending;
-  });
+  // Sorting: a column sorts on its first click (names and messages A to Z, scores the highest
+  // first), the other way on the next; rows equal there keep the order of their names.
+  const collator = new Intl.Collator(undefined, { numeric: true });
+  const scoreOf = (tr) => (tr.dataset.score ? parseFloat(tr.dataset.score) : -1);
+  const orders = {
+    name: { first: 1, compare: (a, b) => collator.compare(a.dataset.file, b.dataset.file) },
+    message: { first: 1, compare: (a, b) => collator.compare(a.dataset.message || '', b.dataset.message || '') },
+    score: { first: -1, compare: (a, b) => scoreOf(a) - scoreOf(b) },
+  };
+  let sorted = null; // { by, way }
+
+  function showSorted(now) {
+    sorted = now;
+    for (const by of Object.keys(orders)) {
+      const button = $('sort-' + by);
+      const on = sorted && sorted.by === by;
+      button.textContent = button.textContent.replace(/ [▲▼]$/, '') + (on ? (sorted.way > 0 ? ' ▲' : ' ▼') : '');
+      if (on) button.parentElement.setAttribute('aria-sort', sorted.way > 0 ? 'ascending' : 'descending');
+      else button.parentElement.removeAttribute('aria-sort');
+    }
+  }
+
+  for (const by of Object.keys(orders))
+    $('sort-' + by).addEventListener('click', () => {
+      const way = sorted && sorted.by === by ? -sorted.way : orders[by].first;
+      const rows = [...tbody.rows].sort((a, b) => way * orders[by].compare(a, b) || orders.name.compare(a, b));
+      tbody.append(...rows);
+      showSorted({ by, way });
+      showWalk();
+    });
 
   // ---- making a run ----
   function showFaults(names) {

@@ -47,6 +47,39 @@ async function dropFolder(p, folder) {
   for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 5, y: box.y + 5, data });
 }
 
+// Every piece of text the page shows (not its replay's, not a disabled control's) whose colour
+// stands out from what lies behind it by less than the 4.5 : 1 that readable text needs, with the
+// page's own background's luminance.
+async function legibility(page) {
+  return page.evaluate(() => {
+    const rgba = (text) => {
+      const v = text.match(/[\d.]+/g).map(Number);
+      return { rgb: v.slice(0, 3), alpha: v.length > 3 ? v[3] : 1 };
+    };
+    const luminance = ([r, g, b]) => {
+      const lin = (c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const behind = (el) => {
+      for (let e = el; e; e = e.parentElement) {
+        const bg = rgba(getComputedStyle(e).backgroundColor);
+        if (bg.alpha > 0) return bg.rgb;
+      }
+      return [255, 255, 255];
+    };
+    const poor = [];
+    for (const el of document.querySelectorAll('body *')) {
+      const own = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== '');
+      if (!own || el.closest('[hidden], :disabled, script, iframe') || el.getClientRects().length === 0) continue;
+      const a = luminance(rgba(getComputedStyle(el).color).rgb);
+      const b = luminance(behind(el));
+      const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      if (ratio < 4.5) poor.push((el.id || el.tagName) + ' "' + el.textContent.trim().slice(0, 30) + '": ' + ratio.toFixed(2));
+    }
+    return { poor, background: luminance(behind(document.body)) };
+  });
+}
+
 function assertSame(got, want, what) {
   assert.equal(got.state, 'done', what + ': ' + got.verdict);
   assert.equal(got.verdict, want.verdict, what + ': verdict');
@@ -131,6 +164,94 @@ const groups = {
     await p.page.click('#sort-score');
     const scores = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => parseFloat(tr.dataset.score)));
     assert.deepEqual(scores, [...scores].sort((a, b) => b - a));
+
+    const table = () => p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => ({
+      file: tr.dataset.file, message: tr.dataset.message, score: parseFloat(tr.dataset.score),
+      edge: getComputedStyle(tr.cells[0]).borderLeftColor, ink: getComputedStyle(tr.cells[1]).color, opened: tr.getAttribute('aria-current'),
+    })));
+    const byName = (a, b) => a.file.localeCompare(b.file, undefined, { numeric: true });
+    await t.test('a colour per verdict, and how many of each', async () => {
+      const colours = new Map();
+      const inks = new Map();
+      for (const r of await table()) {
+        const seen = colours.get(r.message) || new Set();
+        colours.set(r.message, seen.add(r.edge + ' ' + r.ink));
+        inks.set(r.message, r.ink);
+      }
+      for (const [message, seen] of colours) assert.equal(seen.size, 1, message + ' rows in several colours: ' + [...seen]);
+      assert.equal(new Set([...colours.values()].map((seen) => [...seen][0])).size, colours.size, 'two verdicts share a colour');
+      const counts = new Map();
+      for (const v of want.values()) counts.set(v.split('\n')[0], (counts.get(v.split('\n')[0]) || 0) + 1);
+      const totals = await p.page.$$eval('#batch-totals span', (spans) => spans.map((s) => [s.textContent, getComputedStyle(s).color]));
+      assert.deepEqual(totals.map(([text]) => text).sort(), [...counts].map(([m, n]) => n + ' ' + m).sort());
+      for (const [text, ink] of totals) assert.equal(ink, inks.get(text.replace(/^\d+ /, '')), text + ' in another colour than its rows');
+    });
+    await t.test('sorted by name, by message and by score, each either way', async () => {
+      const order = async (id) => {
+        await p.page.click(id);
+        return table();
+      };
+      let rows = await order('#sort-name');
+      assert.deepEqual(rows.map((r) => r.file), [...rows].sort(byName).map((r) => r.file));
+      assert.ok(rows[0].file === 'cut00.txt' && rows[49].file === 'run24.out', rows[0].file + ' ... ' + rows[49].file);
+      rows = await order('#sort-name');
+      assert.deepEqual(rows.map((r) => r.file), [...rows].sort(byName).reverse().map((r) => r.file));
+      rows = await order('#sort-message');
+      const byMessage = (a, b) => a.message.localeCompare(b.message) || byName(a, b);
+      assert.deepEqual(rows.map((r) => r.file), [...rows].sort(byMessage).map((r) => r.file));
+      rows = await order('#sort-message');
+      assert.deepEqual(rows.map((r) => r.message), [...rows].sort(byMessage).reverse().map((r) => r.message));
+      rows = await order('#sort-score');
+      assert.deepEqual(rows.map((r) => r.file), [...rows].sort((a, b) => b.score - a.score || byName(a, b)).map((r) => r.file));
+      assert.equal(await p.page.textContent('#sort-score'), 'score ▼');
+      rows = await order('#sort-score');
+      assert.deepEqual(rows.map((r) => r.file), [...rows].sort((a, b) => a.score - b.score || byName(a, b)).map((r) => r.file));
+      assert.deepEqual(await p.page.$$eval('#batch th[aria-sort]', (ths) => ths.map((th) => th.textContent + ' ' + th.getAttribute('aria-sort'))),
+        ['score ▲ ascending']);
+    });
+    await t.test('the row opened is marked, and previous and next walk the rows in the table\'s order', async () => {
+      await p.page.click('#sort-message');
+      const rows = await table();
+      await p.page.click('#batch tbody tr:nth-child(2)');
+      await result(p.page);
+      assert.equal(await p.page.isDisabled('#walk-prev'), false);
+      for (let i = 1; i < 5; i++) {
+        const now = await table();
+        assert.deepEqual(now.filter((r) => r.opened === 'true').map((r) => r.file), [rows[i].file]);
+        assert.equal(await p.page.textContent('#walk-where'), rows[i].file + ': row ' + (i + 1) + ' of 50 in the table of many outputs');
+        assert.equal(await p.page.textContent('#verdict'), want.get(rows[i].file), 'row ' + rows[i].file + ' opened');
+        assert.equal(await p.page.evaluate(() => document.getElementById('output').files[0].name), rows[i].file);
+        await p.page.click('#walk-next');
+        await result(p.page);
+      }
+      for (let i = 5; i > 0; i--) {
+        await p.page.click('#walk-prev');
+        await result(p.page);
+        assert.equal(await p.page.textContent('#verdict'), want.get(rows[i - 1].file), 'back to ' + rows[i - 1].file);
+      }
+      assert.equal(await p.page.isDisabled('#walk-prev'), true, 'previous on the first row');
+      await p.page.click('#batch tbody tr:last-child');
+      await result(p.page);
+      assert.equal(await p.page.isDisabled('#walk-next'), true, 'next on the last row');
+      // Another output chosen above is no row's.
+      await p.page.setInputFiles('#output', base.output);
+      await result(p.page);
+      assert.deepEqual((await table()).filter((r) => r.opened), []);
+      assert.equal(await p.page.isHidden('#walk'), true);
+    });
+    await t.test('readable in the light and in the dark, as the system asks', async () => {
+      const light = await legibility(p.page);
+      assert.deepEqual(light.poor, [], 'light');
+      assert.ok(light.background > 0.8, 'light background ' + light.background);
+      const lightColours = await table();
+      await p.page.emulateMedia({ colorScheme: 'dark' });
+      const dark = await legibility(p.page);
+      assert.deepEqual(dark.poor, [], 'dark');
+      assert.ok(dark.background < 0.05, 'dark background ' + dark.background);
+      const darkColours = await table();
+      assert.equal(new Set(darkColours.map((r) => r.ink)).size, new Set(lightColours.map((r) => r.ink)).size, 'verdict colours in the dark');
+      await p.page.emulateMedia({ colorScheme: 'light' });
+    });
 
     await t.test('a folder dropped on a page opened from disk, which the browser does not let it read, gets a message', async () => {
       await dropFolder(p, droppedFolder(dir, base));
@@ -340,6 +461,21 @@ const groups = {
   // The moment shown, saved as SVG and PNG: the SVG holds the edges the replay shows at that moment.
   async save(t, p, dir) {
     const paths = h.writeRun(dir, h.native.gen(['--n', '24', '--k', '2', '--m', '40', '--seed', '5', '--fault', 'cycle'], dir));
+    await t.test('no replay yet: a line says what shows there, not an empty frame', async () => {
+      const shown = () => p.page.evaluate(() => ({
+        frame: document.getElementById('replay').getBoundingClientRect().height,
+        hint: document.getElementById('replay-hint').getBoundingClientRect().height,
+        section: document.getElementById('replay-box').getBoundingClientRect().height,
+      }));
+      const empty = await shown();
+      assert.ok(empty.frame === 0 && empty.hint > 0 && empty.section < 150, JSON.stringify(empty));
+      assert.match(await p.page.textContent('#replay-hint'), /replay.*once the three files are checked/);
+      await checkFiles(p.page, paths);
+      const full = await shown();
+      assert.ok(full.frame >= 600 && full.hint === 0, JSON.stringify(full));
+      await p.page.setInputFiles('#output', []);
+      assert.deepEqual(await shown(), empty, 'a check waiting for its output');
+    });
     await checkFiles(p.page, paths);
     const frame = p.page.frame({ url: /srcdoc/ }) || p.page.frames()[1];
     for (const moment of [1, 7]) {
