@@ -107,9 +107,21 @@
     $('replay-hint').hidden = shown;
   }
 
+  // The replay's frame is sandboxed: scripts run in it, but with no origin of their own they cannot
+  // reach this page. What follows explain's page in it (web/replay-frame.js) answers for the
+  // moment shown; `shown` numbers the pages it holds, so that a late answer of one gone is dropped.
+  const frameScript = $('replay-frame-source').textContent;
+  let shown = 0;
+
+  function showReplayPage(html) {
+    showReplay(true);
+    replay.srcdoc = html + '<script data-run="' + ++shown + '">' + frameScript + '<\/script>';
+  }
+
   function clearResult() {
     report.textContent = '';
     $('timing').textContent = '';
+    shown++;
     replay.removeAttribute('srcdoc');
     showReplay(false);
     $('save-svg').disabled = $('save-png').disabled = true;
@@ -138,8 +150,7 @@
         stopCurrent();
         $('timing').textContent = 'checked in ' + Math.round(checkMs) + ' ms, explained in ' + Math.round(msg.ms) + ' ms';
         report.textContent = msg.text;
-        showReplay(true);
-        replay.srcdoc = msg.html;
+        showReplayPage(msg.html);
       }
     }, (why) => {
       if (id !== current) return;
@@ -157,11 +168,6 @@
     checks.restart('cancelled');
     setVerdict('idle', 'Check cancelled. Choose the files again, or another one, to check again.');
     report.textContent = '';
-  });
-
-  replay.addEventListener('load', () => {
-    const ready = replay.srcdoc !== '' && replay.contentDocument && replay.contentDocument.getElementById('graph');
-    $('save-svg').disabled = $('save-png').disabled = !ready;
   });
 
   // Puts a file in its chooser, as if it had been chosen there, and in the check.
@@ -244,31 +250,32 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 60000);
   }
 
-  // The replay's graph as it is shown, with the replay page's own style inside it, so that the file
-  // looks the same anywhere.
-  function momentSvg() {
-    const doc = replay.contentDocument;
-    const svg = doc.getElementById('graph');
-    const copy = svg.cloneNode(true);
-    const box = svg.getBoundingClientRect();
-    copy.setAttribute('width', String(Math.round(box.width)));
-    copy.setAttribute('height', String(Math.round(box.height)));
-    const style = doc.createElementNS('http://www.w3.org/2000/svg', 'style');
-    style.textContent = [...doc.querySelectorAll('style')].map((s) => s.textContent).join('\n') +
-      '\nsvg { background: #fff; }';
-    copy.insertBefore(style, copy.firstChild);
-    const main = doc.getElementById('replay');
-    const name = 'replay-case' + main.dataset.case + '-moment' + main.dataset.moment;
-    return { text: new XMLSerializer().serializeToString(copy), name, width: box.width, height: box.height };
-  }
-
-  $('save-svg').addEventListener('click', () => {
-    const m = momentSvg();
-    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
+  // What the frame says is data from a page the run's files fill: only the answer to this page's
+  // own ask is taken, and only as text and numbers.
+  let asked = null; // { ask, use }
+  let asks = 0;
+  window.addEventListener('message', (ev) => {
+    const msg = ev.data;
+    if (ev.source !== replay.contentWindow || !msg || msg.run !== String(shown)) return;
+    if (msg.type === 'drawn') $('save-svg').disabled = $('save-png').disabled = msg.graph !== true;
+    else if (msg.type === 'moment' && asked && msg.ask === asked.ask && typeof msg.text === 'string' &&
+             Number.isFinite(msg.width) && Number.isFinite(msg.height)) {
+      const use = asked.use;
+      asked = null;
+      use({ text: msg.text, width: msg.width, height: msg.height, name: /^[\w-]{1,100}$/.test(msg.name) ? msg.name : 'replay' });
+    }
   });
 
-  $('save-png').addEventListener('click', () => {
-    const m = momentSvg();
+  function withMoment(use) {
+    asked = { ask: ++asks, use };
+    replay.contentWindow.postMessage({ type: 'moment', ask: asked.ask }, '*');
+  }
+
+  $('save-svg').addEventListener('click', () => withMoment((m) => {
+    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
+  }));
+
+  $('save-png').addEventListener('click', () => withMoment((m) => {
     const img = new Image();
     const url = URL.createObjectURL(new Blob([m.text], { type: 'image/svg+xml' }));
     img.onload = () => {
@@ -284,7 +291,7 @@
       canvas.toBlob((png) => download(png, m.name + '.png'), 'image/png');
     };
     img.src = url;
-  });
+  }));
 
   // ---- many outputs ----
   const tbody = $('batch').querySelector('tbody');

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const h = require('./harness');
-const { openPage, checkFiles, result } = require('./browser');
+const { openPage, checkFiles, result, replayFrame } = require('./browser');
 
 // What the native programs say of a run on disk.
 function nativeOf(paths, dir) {
@@ -85,6 +85,7 @@ function assertSame(got, want, what) {
   assert.equal(got.verdict, want.verdict, what + ': verdict');
   assert.equal(got.report, want.report, what + ': report');
   assert.ok(got.replay === want.replay, what + ': the replay is not the page explain --html writes');
+  assert.match(got.added, /^<script data-run="\d+">(?![^]*<script)[^]*<\/script>$/, what + ': what follows the replay page in its frame');
   assert.equal(got.replayVerdict, want.verdict.split('\n')[0], what + ': replay data-verdict');
 }
 
@@ -477,7 +478,39 @@ const groups = {
       assert.deepEqual(await shown(), empty, 'a check waiting for its output');
     });
     await checkFiles(p.page, paths);
-    const frame = p.page.frame({ url: /srcdoc/ }) || p.page.frames()[1];
+    const frame = await replayFrame(p.page);
+    await t.test('the replay runs in a sandbox: it moves on keys and links, and cannot reach the page', async () => {
+      const reach = await frame.evaluate(() => {
+        const tries = {
+          'the page\'s document': () => parent.document.title,
+          'the page\'s storage': () => parent.localStorage.length,
+          'its own storage': () => localStorage.length,
+          'cookies': () => document.cookie,
+          'the page\'s address': () => top.location.href,
+        };
+        const got = {};
+        for (const [name, reach] of Object.entries(tries)) {
+          try {
+            reach();
+            got[name] = 'reached';
+          } catch (err) {
+            got[name] = err.name;
+          }
+        }
+        return got;
+      });
+      for (const [name, how] of Object.entries(reach)) assert.equal(how, 'SecurityError', name);
+      const moment = () => frame.evaluate(() => document.getElementById('replay').dataset.moment);
+      // Keys go to the frame once it has been clicked, as a person would.
+      await frame.click('#graph');
+      await p.page.keyboard.press('Home');
+      await p.page.keyboard.press('ArrowRight');
+      assert.equal(await moment(), '2', 'Home, then the right arrow');
+      await p.page.keyboard.press('End');
+      assert.equal(await moment(), '41', 'End: the moment after the 40th step');
+      await frame.evaluate(() => { location.hash = '#case=1&moment=5'; });
+      await frame.waitForFunction(() => document.getElementById('replay').dataset.moment === '5');
+    });
     for (const moment of [1, 7]) {
       await frame.evaluate((m) => { location.hash = '#case=1&moment=' + m; }, moment);
       await frame.waitForFunction((m) => document.getElementById('replay').dataset.moment === String(m), moment);
