@@ -1,6 +1,7 @@
 // The page in a real browser (headless Chromium), from file://, against the native programs: the
-// verdict is the verdict file's bytes, the report explain's, the replay explain's page; many outputs (page_batch.js),
-// a paste, a drop, gen's form, a saved moment, and hostile files. No request may leave the page.
+// verdict is the verdict file's bytes, the report explain's, the replay explain's page; many
+// outputs (page_batch.js), a paste, a drop, gen's form, a saved moment, the replay's sandbox, and
+// hostile files. No request may leave the page.
 // Usage: node page_test.js files|largest|batch|hostile|paste|gen|save|served   (one CTest test each)
 'use strict';
 const test = require('node:test');
