@@ -47,8 +47,8 @@ function manyOutputs(page) {
   }
 
   // The input and answer a row is checked with: both from beside its output, or both from above,
-  // never one of each, for they must belong to the same run. { input, answer, names } with the
-  // files ({ file, path }), or { missing } saying why the row gets no verdict.
+  // never one of each, for they must belong to the same run. { input, answer }, each { file, path },
+  // or { missing } saying why the row gets no verdict.
   function pairOf(job) {
     if (job.input && job.answer) return { input: job.input, answer: job.answer };
     const has = job.input || job.answer;
@@ -92,14 +92,9 @@ function manyOutputs(page) {
       if (to) opener.get(to)();
     });
 
-  // How many rows have each message so far, those without a verdict counted together.
-  function showTotals(rows) {
-    const counts = new Map();
-    for (const tr of rows) {
-      if (!('message' in tr.dataset)) continue;
-      const key = 'unchecked' in tr.dataset ? '' : tr.dataset.message;
-      counts.set(key, (counts.get(key) || 0) + 1);
-    }
+  // How many rows have each message so far (counts: message -> rows), those without a verdict
+  // counted together under ''.
+  function showTotals(counts) {
     const totals = $('batch-totals');
     totals.textContent = '';
     for (const key of [...counts.keys()].sort((a, b) => (a === '') - (b === '') || a.localeCompare(b))) {
@@ -122,7 +117,8 @@ function manyOutputs(page) {
       $('batch-status').textContent = finished + ' of ' + jobs.length + ' checked';
     };
     status();
-    showTotals([]);
+    const counts = new Map();
+    showTotals(counts);
     const rows = jobs.map((job) => {
       const tr = document.createElement('tr');
       tr.dataset.file = job.name;
@@ -152,13 +148,15 @@ function manyOutputs(page) {
       return tr;
     });
     const result = (tr, message, score) => {
+      const key = 'unchecked' in tr.dataset ? '' : message;
+      counts.set(key, (counts.get(key) || 0) + 1);
       tr.dataset.message = message;
       tr.dataset.score = score;
       tr.cells[1].textContent = message;
       tr.cells[2].textContent = score;
       finished++;
       status();
-      showTotals(rows);
+      showTotals(counts);
     };
     // One file at a time: the worker takes the next when it has answered, so that a folder of
     // thousands of files never holds more than one in flight.
