@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "gen/gen.h"
@@ -87,7 +88,15 @@ int genCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (dir.empty()) return err << kHelp, 2;
   if (plan.canonical && !canonicalRefusal(plan).empty())
     return err << "gen: --canonical: " << canonicalRefusal(plan) << "\n", 2;
-  Triple t = generate(plan);
+  // A run is made whole in memory before it is written: one too large for the memory there is
+  // (the page's WebAssembly has 2 GiB) is refused in gen's words rather than left to end the
+  // program.
+  Triple t;
+  try {
+    t = generate(plan);
+  } catch (const std::bad_alloc&) {
+    return err << "gen: not enough memory to make this run; ask for fewer test cases, steps or nodes\n", 1;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (auto [name, text] : {std::pair<const char*, const std::string*>{"input", &t.input}, {"output", &t.output}, {"answer", &t.answer}}) {

@@ -5,6 +5,6 @@
 #include <ostream>
 
 // gen [options] DIR, as `gen --help` tells: writes DIR/input, DIR/output and DIR/answer. The help
-// goes to out, usage errors to err. Returns gen's exit status: 0, 1 when a file cannot be written,
-// 2 on wrong usage.
+// goes to out, usage errors to err. Returns gen's exit status: 0, 1 when the run does not fit in
+// memory or a file cannot be written, 2 on wrong usage.
 int genCommand(int argc, char** argv, std::ostream& out, std::ostream& err);

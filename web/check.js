@@ -1,6 +1,6 @@
 // The page: takes the files in, hands them to the worker (web/worker.js, which runs the project's
-// checker, explain and gen compiled to WebAssembly) and shows what comes back. No rule of the task
-// lives here.
+// checker, explain and gen compiled to WebAssembly) and shows what comes back; the table of many
+// outputs is web/many.js. No rule of the task lives here.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -99,16 +99,38 @@
     $('progress').hidden = true;
   }
 
+  // Until a run has its replay, a line says what will show there in place of an empty frame. The
+  // frame is shown before its page goes in, so that the page opens at the size it is shown.
+  function showReplay(shown) {
+    replay.hidden = !shown;
+    $('replay-tools').hidden = !shown;
+    $('replay-hint').hidden = shown;
+  }
+
+  // The replay's frame is sandboxed: scripts run in it, but with no origin of their own they cannot
+  // reach this page. What follows explain's page in it (web/replay-frame.js) answers for the
+  // moment shown; `shown` numbers the pages it holds, so that a late answer of one gone is dropped.
+  const frameScript = $('replay-frame-source').textContent;
+  let shown = 0;
+
+  function showReplayPage(html) {
+    showReplay(true);
+    replay.srcdoc = html + '<script data-run="' + ++shown + '">' + frameScript + '<\/script>';
+  }
+
   function clearResult() {
     report.textContent = '';
     $('timing').textContent = '';
+    shown++;
     replay.removeAttribute('srcdoc');
+    showReplay(false);
     $('save-svg').disabled = $('save-png').disabled = true;
   }
 
   function check() {
     stopCurrent();
     clearResult();
+    table.filesChanged();
     const missing = NAMES.filter((n) => !files[n]);
     if (missing.length) {
       setVerdict('idle', 'Waiting for the ' + missing.join(' and the ') + '.');
@@ -128,7 +150,7 @@
         stopCurrent();
         $('timing').textContent = 'checked in ' + Math.round(checkMs) + ' ms, explained in ' + Math.round(msg.ms) + ' ms';
         report.textContent = msg.text;
-        replay.srcdoc = msg.html;
+        showReplayPage(msg.html);
       }
     }, (why) => {
       if (id !== current) return;
@@ -146,11 +168,6 @@
     checks.restart('cancelled');
     setVerdict('idle', 'Check cancelled. Choose the files again, or another one, to check again.');
     report.textContent = '';
-  });
-
-  replay.addEventListener('load', () => {
-    const ready = replay.srcdoc !== '' && replay.contentDocument && replay.contentDocument.getElementById('graph');
-    $('save-svg').disabled = $('save-png').disabled = !ready;
   });
 
   // Puts a file in its chooser, as if it had been chosen there, and in the check.
@@ -186,132 +203,6 @@
     return null;
   }
 
-  document.addEventListener('dragover', (ev) => ev.preventDefault());
-  document.addEventListener('drop', (ev) => {
-    const dropped = [...ev.dataTransfer.files];
-    // A single file dropped on a chooser goes into that chooser, as the browser puts it.
-    if (ev.target instanceof HTMLInputElement && ev.target.type === 'file' && dropped.length === 1) return;
-    ev.preventDefault();
-    if (dropped.length === 0) return;
-    // A dropped folder arrives as a file that cannot be read: its entry is walked instead. The
-    // entries must be taken while the drop is handled.
-    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-    const asItems = (list) => list.map((file) => ({ file, path: file.name }));
-    if (entries.some((entry) => entry.isDirectory)) {
-      $('batch-status').textContent = 'reading the folder…';
-      // Chromium refuses a page opened from disk the files of a dropped folder.
-      folderFiles(entries).then(batch, (err) => {
-        $('batch-status').textContent = 'This browser does not let the page read a dropped folder (' + err.message +
-          '): choose it with "a folder" above.';
-      });
-      return;
-    }
-    if (dropped.length > 3) {
-      batch(asItems(dropped));
-      return;
-    }
-    let placed = false;
-    for (const f of dropped) {
-      const role = roleOf(f.name) || (dropped.length === 1 ? 'output' : null);
-      if (role) {
-        setFile(role, f);
-        placed = true;
-      }
-    }
-    if (placed) check();
-    else batch(asItems(dropped));
-  });
-
-  // ---- saving the moment shown ----
-  function download(blob, name) {
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(blob);
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
-  }
-
-  // The replay's graph as it is shown, with the replay page's own style inside it, so that the file
-  // looks the same anywhere.
-  function momentSvg() {
-    const doc = replay.contentDocument;
-    const svg = doc.getElementById('graph');
-    const copy = svg.cloneNode(true);
-    const box = svg.getBoundingClientRect();
-    copy.setAttribute('width', String(Math.round(box.width)));
-    copy.setAttribute('height', String(Math.round(box.height)));
-    const style = doc.createElementNS('http://www.w3.org/2000/svg', 'style');
-    style.textContent = [...doc.querySelectorAll('style')].map((s) => s.textContent).join('\n') +
-      '\nsvg { background: #fff; }';
-    copy.insertBefore(style, copy.firstChild);
-    const main = doc.getElementById('replay');
-    const name = 'replay-case' + main.dataset.case + '-moment' + main.dataset.moment;
-    return { text: new XMLSerializer().serializeToString(copy), name, width: box.width, height: box.height };
-  }
-
-  $('save-svg').addEventListener('click', () => {
-    const m = momentSvg();
-    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
-  });
-
-  $('save-png').addEventListener('click', () => {
-    const m = momentSvg();
-    const img = new Image();
-    const url = URL.createObjectURL(new Blob([m.text], { type: 'image/svg+xml' }));
-    img.onload = () => {
-      const scale = 2;
-      const canvas = document.createElement('canvas');
-      canvas.width = Math.max(1, Math.round(m.width * scale));
-      canvas.height = Math.max(1, Math.round(m.height * scale));
-      const g = canvas.getContext('2d');
-      g.fillStyle = '#fff';
-      g.fillRect(0, 0, canvas.width, canvas.height);
-      g.drawImage(img, 0, 0, canvas.width, canvas.height);
-      URL.revokeObjectURL(url);
-      canvas.toBlob((png) => download(png, m.name + '.png'), 'image/png');
-    };
-    img.src = url;
-  });
-
-  // ---- many outputs ----
-  const tbody = $('batch').querySelector('tbody');
-  let batchRun = 0; // bumps with every new batch, so that an old one's answers are dropped
-
-  function stem(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? name.slice(0, dot) : name;
-  }
-
-  // The outputs of a selection ({ file, path } each), with their inputs and answers: NAME.in and
-  // NAME.ans beside a NAME.out, or input and answer beside output, in the same folder; or else the
-  // page's own input and answer.
-  function batchJobs(list) {
-    const keyOf = (item) => {
-      const exact = NAMES.includes(item.file.name.toLowerCase());
-      return item.path.replace(/[^/]*$/, '') + (exact ? '' : stem(item.file.name));
-    };
-    const beside = new Map();
-    for (const item of list) {
-      const role = roleOf(item.file.name);
-      if (role === 'input' || role === 'answer') beside.set(keyOf(item) + '\0' + role, item.file);
-    }
-    const jobs = [];
-    for (const item of list) {
-      const role = roleOf(item.file.name);
-      if (role === 'input' || role === 'answer') continue;
-      const key = keyOf(item);
-      jobs.push({
-        name: item.path,
-        output: item.file,
-        input: beside.get(key + '\0input') || null,
-        answer: beside.get(key + '\0answer') || null,
-      });
-    }
-    return jobs;
-  }
-
   // The files of dropped folders, walked whole, each with its path from the folder dropped.
   async function folderFiles(entries) {
     const items = [];
@@ -330,82 +221,95 @@
     return items;
   }
 
-  function batch(list) {
-    const run = ++batchRun;
-    tbody.textContent = '';
-    const jobs = batchJobs(list);
-    let finished = 0;
-    const status = () => {
-      $('batch-status').textContent = finished + ' of ' + jobs.length + ' checked';
-    };
-    status();
-    const rows = jobs.map((job) => {
-      const tr = document.createElement('tr');
-      tr.dataset.file = job.name;
-      for (const text of [job.name, '', '']) tr.insertCell().textContent = text;
-      tr.tabIndex = 0;
-      tr.title = 'open this file above';
-      const open = () => {
-        setFile('input', job.input || files.input);
-        setFile('answer', job.answer || files.answer);
-        setFile('output', job.output);
-        check();
-        $('result').scrollIntoView();
-      };
-      tr.addEventListener('click', open);
-      tr.addEventListener('keydown', (ev) => {
-        if (ev.key === 'Enter') open();
+  document.addEventListener('dragover', (ev) => ev.preventDefault());
+  document.addEventListener('drop', (ev) => {
+    const dropped = [...ev.dataTransfer.files];
+    // A single file dropped on a chooser goes into that chooser, as the browser puts it.
+    if (ev.target instanceof HTMLInputElement && ev.target.type === 'file' && dropped.length === 1) return;
+    ev.preventDefault();
+    if (dropped.length === 0) return;
+    // A dropped folder arrives as a file that cannot be read: its entry is walked instead. The
+    // entries must be taken while the drop is handled.
+    const entries = [...ev.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    const asItems = (list) => list.map((file) => ({ file, path: file.name }));
+    if (entries.some((entry) => entry.isDirectory)) {
+      $('batch-status').textContent = 'reading the folder…';
+      // Chromium refuses a page opened from disk the files of a dropped folder.
+      folderFiles(entries).then(table.batch, (err) => {
+        $('batch-status').textContent = 'This browser does not let the page read a dropped folder (' + err.message +
+          '): choose it with "a folder" above.';
       });
-      tbody.append(tr);
-      return tr;
-    });
-    const result = (tr, message, score) => {
-      tr.dataset.message = message;
-      tr.dataset.score = score;
-      tr.cells[1].textContent = message;
-      tr.cells[2].textContent = score;
-      finished++;
-      status();
-    };
-    // One file at a time: the worker takes the next when it has answered, so that a folder of
-    // thousands of files never holds more than one in flight.
-    const next = (i) => {
-      if (run !== batchRun || i >= jobs.length) return;
-      const job = jobs[i];
-      const input = job.input || files.input;
-      const answer = job.answer || files.answer;
-      if (!input || !answer) {
-        result(rows[i], 'needs an input and an answer (above, or NAME.in and NAME.ans beside it)', '');
-        next(i + 1);
-        return;
+      return;
+    }
+    if (dropped.length > 3) {
+      table.batch(asItems(dropped));
+      return;
+    }
+    let placed = false;
+    for (const f of dropped) {
+      const role = roleOf(f.name) || (dropped.length === 1 ? 'output' : null);
+      if (role) {
+        setFile(role, f);
+        placed = true;
       }
-      const id = checks.send({ kind: 'check', files: { input, output: job.output, answer }, explain: false }, (msg) => {
-        if (msg.type !== 'verdict') return;
-        checks.done(id);
-        if (run !== batchRun) return;
-        const [message, score] = msg.text.split('\n');
-        result(rows[i], message, score);
-        next(i + 1);
-      }, (why) => {
-        if (run !== batchRun) return;
-        result(rows[i], 'not checked: ' + why, '');
-        next(i + 1);
-      });
-    };
-    next(0);
+    }
+    if (placed) check();
+    else table.batch(asItems(dropped));
+  });
+
+  // ---- saving the moment shown ----
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
   }
 
-  for (const id of ['outputs', 'outputs-folder'])
-    $(id).addEventListener('change', (ev) => batch([...ev.target.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }))));
-
-  let descending = true;
-  $('sort-score').addEventListener('click', () => {
-    const score = (tr) => (tr.dataset.score ? parseFloat(tr.dataset.score) : -1);
-    const sorted = [...tbody.rows].sort((a, b) => (descending ? score(b) - score(a) : score(a) - score(b)));
-    tbody.append(...sorted);
-    $('sort-score').textContent = descending ? 'score ▼' : 'score ▲';
-    descending = !descending;
+  // What the frame says is data from a page the run's files fill: only the answer to this page's
+  // own ask is taken, and only as text and numbers.
+  let asked = null; // { ask, use }
+  let asks = 0;
+  window.addEventListener('message', (ev) => {
+    const msg = ev.data;
+    if (ev.source !== replay.contentWindow || !msg || msg.run !== String(shown)) return;
+    if (msg.type === 'drawn') $('save-svg').disabled = $('save-png').disabled = msg.graph !== true;
+    else if (msg.type === 'moment' && asked && msg.ask === asked.ask && typeof msg.text === 'string' &&
+             Number.isFinite(msg.width) && Number.isFinite(msg.height)) {
+      const use = asked.use;
+      asked = null;
+      use({ text: msg.text, width: msg.width, height: msg.height, name: /^[\w-]{1,100}$/.test(msg.name) ? msg.name : 'replay' });
+    }
   });
+
+  function withMoment(use) {
+    asked = { ask: ++asks, use };
+    replay.contentWindow.postMessage({ type: 'moment', ask: asked.ask }, '*');
+  }
+
+  $('save-svg').addEventListener('click', () => withMoment((m) => {
+    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
+  }));
+
+  $('save-png').addEventListener('click', () => withMoment((m) => {
+    const img = new Image();
+    const url = URL.createObjectURL(new Blob([m.text], { type: 'image/svg+xml' }));
+    img.onload = () => {
+      const scale = 2;
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.max(1, Math.round(m.width * scale));
+      canvas.height = Math.max(1, Math.round(m.height * scale));
+      const g = canvas.getContext('2d');
+      g.fillStyle = '#fff';
+      g.fillRect(0, 0, canvas.width, canvas.height);
+      g.drawImage(img, 0, 0, canvas.width, canvas.height);
+      URL.revokeObjectURL(url);
+      canvas.toBlob((png) => download(png, m.name + '.png'), 'image/png');
+    };
+    img.src = url;
+  }));
 
   // ---- making a run ----
   function showFaults(names) {
@@ -463,4 +367,5 @@
   });
 
   const checks = runner((msg) => showFaults(msg.faults));
+  const table = manyOutputs({ $, NAMES, files, roleOf, setFile, check, checks });
 })();

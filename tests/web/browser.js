@@ -56,29 +56,39 @@ async function checkFiles(page, paths, { replay = true } = {}) {
   return result(page, replay);
 }
 
-// Waits for the check that runs to end; what #verdict, #report and the replay then hold.
+// Waits for the check that runs to end; what #verdict, #report and the replay then hold: the
+// frame's page split into explain's page and what the check page put after it.
 async function result(page, replay = true, timeout = 120000) {
   await page.waitForFunction((replay) => {
     const v = document.getElementById('verdict');
     if (v.dataset.state === 'error') return true;
     if (v.dataset.state !== 'done') return false;
     if (!replay) return true;
-    const r = document.getElementById('replay');
-    const main = r.contentDocument && r.contentDocument.getElementById('replay');
-    return document.getElementById('report').textContent.startsWith('verdict: ') && main && r.srcdoc !== '' &&
+    return document.getElementById('report').textContent.startsWith('verdict: ') && document.getElementById('replay').srcdoc !== '' &&
       !document.getElementById('save-svg').disabled;
   }, replay, { timeout });
-  return page.evaluate(() => {
-    const r = document.getElementById('replay');
-    const main = r.contentDocument && r.contentDocument.getElementById('replay');
-    return {
-      state: document.getElementById('verdict').dataset.state,
-      verdict: document.getElementById('verdict').textContent,
-      report: document.getElementById('report').textContent,
-      replay: r.srcdoc,
-      replayVerdict: main ? main.dataset.verdict : null,
-    };
-  });
+  const got = await page.evaluate(() => ({
+    state: document.getElementById('verdict').dataset.state,
+    verdict: document.getElementById('verdict').textContent,
+    report: document.getElementById('report').textContent,
+    srcdoc: document.getElementById('replay').srcdoc,
+  }));
+  const added = got.srcdoc.lastIndexOf('<script data-run=');
+  got.replay = added < 0 ? got.srcdoc : got.srcdoc.slice(0, added);
+  got.added = added < 0 ? '' : got.srcdoc.slice(added);
+  delete got.srcdoc;
+  const frame = await replayFrame(page);
+  got.replayVerdict = frame ? await frame.evaluate(() => {
+    const main = document.getElementById('replay');
+    return main ? main.dataset.verdict : null;
+  }) : null;
+  return got;
 }
 
-module.exports = { open, openPage, checkFiles, result };
+// The replay's frame, which the page itself cannot look inside (the tests can).
+async function replayFrame(page) {
+  const element = await page.$('#replay');
+  return element && element.contentFrame();
+}
+
+module.exports = { open, openPage, checkFiles, result, replayFrame };

@@ -86,7 +86,7 @@ async function wasm(module = config.module) {
   const M = await require(module)({ print() {}, printErr() {} });
   const call = (fn, args) => {
     const r = M.callProgram(fn, args);
-    return { status: r.status, text: Buffer.from(r.bytes).toString('latin1') };
+    return { status: r.status, text: Buffer.from(r.bytes).toString('latin1'), errors: r.errors };
   };
   const put = (files) => {
     for (const f of FILES) M.FS.writeFile('/' + f, files[f]);
@@ -108,7 +108,20 @@ async function wasm(module = config.module) {
       for (const f of FILES) files[f] = Buffer.from(M.FS.readFile('/gen/' + f));
       return files;
     },
+    // gen's status and words where it makes no run.
+    genRefusal(args) {
+      const r = call(M._webGen, ['gen', ...args, '/gen']);
+      return { status: r.status, errors: r.errors };
+    },
     faults: () => M.UTF8ToString(M._webFaults()).split('\n').filter(Boolean),
+    // Takes the module's memory but for its last `spare` bytes, as a page that holds much already
+    // would leave it; returns what gives it back.
+    fill(spare) {
+      const held = [];
+      for (let p; (p = M._malloc(spare)) !== 0;) held.push(p);
+      M._free(held.pop());
+      return () => held.forEach((p) => M._free(p));
+    },
   };
 }
 

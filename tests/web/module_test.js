@@ -7,6 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const h = require('./harness');
 
 // One run through both builds.
@@ -51,6 +52,23 @@ const groups = {
       for (const args of [['--n', '0'], ['--fault', 'nonsense'], ['--seed', ''], ['--bogus', '1']]) {
         assert.equal(mod.gen(args), null, args.join(' '));
       }
+    });
+    await t.test('a run that does not fit in memory gets gen\'s own words, natively and in the module', () => {
+      const args = ['--n', '1', '--k', '1', '--m', '10000000', '--T', '1000000'];
+      // Natively, under an address-space limit in place of the module's memory bound.
+      const native = spawnSync('sh', ['-c', 'ulimit -v 200000 && exec "$@"', 'sh', h.config.gen, ...args, path.join(dir, 'big')]);
+      assert.equal(native.status, 1, native.stderr.toString());
+      const words = native.stderr.toString();
+      assert.match(words, /^gen: not enough memory/);
+      const giveBack = mod.fill(64 << 20);
+      let got;
+      try {
+        got = mod.genRefusal(args);
+      } finally {
+        giveBack();
+      }
+      assert.deepEqual(got, { status: 1, errors: words });
+      assert.ok(mod.gen(['--seed', '3']), 'gen after running out of memory');
     });
   },
 

@@ -1,6 +1,7 @@
 // The page in a real browser (headless Chromium), from file://, against the native programs: the
-// verdict is the verdict file's bytes, the report explain's, the replay explain's page; many outputs,
-// a paste, a drop, gen's form, a saved moment, and hostile files. No request may leave the page.
+// verdict is the verdict file's bytes, the report explain's, the replay explain's page; many
+// outputs (page_batch.js), a paste, a drop, gen's form, a saved moment, the replay's sandbox, and
+// hostile files. No request may leave the page.
 // Usage: node page_test.js files|largest|batch|hostile|paste|gen|save|served   (one CTest test each)
 'use strict';
 const test = require('node:test');
@@ -8,54 +9,12 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const h = require('./harness');
-const { openPage, checkFiles, result } = require('./browser');
+const { openPage, checkFiles, result, replayFrame } = require('./browser');
+const { nativeOf, droppedFolder, dropFolder, assertSame } = require('./expect');
 
-// What the native programs say of a run on disk.
-function nativeOf(paths, dir) {
-  const e = h.native.explain(paths, path.join(dir, 'native.html'));
-  return { verdict: h.native.check(paths), report: e.report, replay: e.html };
-}
-
-// A folder of runs to drop: outputs beside their input and answer, named either way, at any depth,
-// and one loose output for the page's own input and answer (`base`); what the native checker says
-// of each output, by its path from the folder.
-function droppedFolder(dir, base) {
-  const top = path.join(dir, 'dropped');
-  const want = new Map();
-  const place = (sub, names, args) => {
-    const where = path.join(top, sub);
-    const run = h.native.gen(args, path.join(dir, 'g'));
-    fs.mkdirSync(where, { recursive: true });
-    names.forEach((name, i) => fs.writeFileSync(path.join(where, name), run[h.FILES[i]]));
-    const at = names.map((name) => path.join(where, name));
-    want.set(path.join('dropped', sub, names[1]), h.native.check({ input: at[0], output: at[1], answer: at[2] }));
-  };
-  place('one', ['input', 'output', 'answer'], ['--seed', '21', '--fault', 'cycle', '--m', '60']);
-  place('two', ['x.in', 'x.out', 'x.ans'], ['--seed', '22', '--subtask', '3', '--spare-ref', '1', '--k', '3']);
-  place(path.join('three', 'deep'), ['input', 'output', 'answer'], ['--seed', '23', '--fault', 'truncate']);
-  fs.copyFileSync(base.output, path.join(top, 'loose.txt'));
-  want.set(path.join('dropped', 'loose.txt'), h.native.check({ ...base, output: path.join(top, 'loose.txt') }));
-  return { top, want };
-}
-
-// Drops a folder from disk on the page, as a person drags one there.
-async function dropFolder(p, folder) {
-  await p.page.locator('#many h2').scrollIntoViewIfNeeded();
-  const box = await p.page.locator('#many h2').boundingBox();
-  const cdp = await p.context.newCDPSession(p.page);
-  const data = { items: [], files: [folder.top], dragOperationsMask: 1 };
-  for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 5, y: box.y + 5, data });
-}
-
-function assertSame(got, want, what) {
-  assert.equal(got.state, 'done', what + ': ' + got.verdict);
-  assert.equal(got.verdict, want.verdict, what + ': verdict');
-  assert.equal(got.report, want.report, what + ': report');
-  assert.ok(got.replay === want.replay, what + ': the replay is not the page explain --html writes');
-  assert.equal(got.replayVerdict, want.verdict.split('\n')[0], what + ': replay data-verdict');
-}
 
 const groups = {
+  ...require('./page_batch'),
   // The whole fixture table through the three choosers, then a drop of three files named by role.
   async files(t, p, dir) {
     for (const f of h.fixtures())
@@ -90,57 +49,6 @@ const groups = {
     });
     assertSame(await checkFiles(p.page, paths), nativeOf(paths, dir), 'largest run');
     assert.ok(await p.page.evaluate(() => window.sawProgress), 'no progress line for a 10 MB output');
-  },
-
-  // 50 outputs: 25 triples matched by name and 25 outputs against the page's input and answer;
-  // the table's rows against the native checker, sorted by score, and a row opened.
-  async batch(t, p, dir) {
-    const folder = path.join(dir, 'many');
-    fs.mkdirSync(folder);
-    const faults = ['none', 'cycle', 'miss-target', 'bad-step', 'out-of-range', 'bad-signature', 'truncate', 'minus-two', 'wrong-count', 'pen-mismatch'];
-    const want = new Map();
-    const chosen = [];
-    for (let i = 0; i < 25; i++) {
-      const run = h.native.gen(['--n', '20', '--k', '3', '--m', '80', '--T', '2', '--subtask', String(1 + (i % 5)),
-        '--seed', String(i), '--fault', faults[i % faults.length]], path.join(dir, 'g'));
-      const name = 'run' + String(i).padStart(2, '0');
-      for (const [ext, f] of [['.in', 'input'], ['.out', 'output'], ['.ans', 'answer']]) {
-        fs.writeFileSync(path.join(folder, name + ext), run[f]);
-        chosen.push(path.join(folder, name + ext));
-      }
-      want.set(name + '.out', h.native.check({ input: path.join(folder, name + '.in'), output: path.join(folder, name + '.out'), answer: path.join(folder, name + '.ans') }));
-    }
-    const base = h.writeRun(path.join(dir, 'base'), h.native.gen(['--n', '20', '--k', '3', '--m', '80', '--subtask', '3', '--seed', '99', '--spare-ref', '2'], path.join(dir, 'base')));
-    const text = fs.readFileSync(base.output, 'latin1');
-    for (let i = 0; i < 25; i++) {
-      const name = 'cut' + String(i).padStart(2, '0') + '.txt';
-      const file = path.join(dir, name);
-      fs.writeFileSync(file, i === 0 ? text : text.slice(0, Math.floor((text.length * i) / 25)));
-      chosen.push(file);
-      want.set(name, h.native.check({ ...base, output: file }));
-    }
-    await checkFiles(p.page, base);
-    await p.page.setInputFiles('#outputs', chosen);
-    await p.page.waitForFunction((n) => document.querySelectorAll('#batch tbody tr[data-score]').length === n, want.size, { timeout: 60000 });
-    const rows = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => ({ ...tr.dataset })));
-    assert.equal(rows.length, 50);
-    for (const r of rows) assert.equal(r.message + '\n' + r.score + '\n', want.get(r.file), r.file);
-    const kinds = new Set(rows.map((r) => r.message));
-    assert.ok(kinds.size >= 4, 'the batch reaches few verdicts: ' + [...kinds]);
-
-    await p.page.click('#sort-score');
-    const scores = await p.page.$$eval('#batch tbody tr', (trs) => trs.map((tr) => parseFloat(tr.dataset.score)));
-    assert.deepEqual(scores, [...scores].sort((a, b) => b - a));
-
-    await t.test('a folder dropped on a page opened from disk, which the browser does not let it read, gets a message', async () => {
-      await dropFolder(p, droppedFolder(dir, base));
-      await p.page.waitForFunction(() => /^This browser does not let the page read a dropped folder/.test(document.getElementById('batch-status').textContent));
-    });
-
-    await p.page.click('#batch tbody tr[data-file="run03.out"]');
-    const opened = await result(p.page);
-    const run3 = { input: path.join(folder, 'run03.in'), output: path.join(folder, 'run03.out'), answer: path.join(folder, 'run03.ans') };
-    assertSame(opened, nativeOf(run3, dir), 'row run03.out opened');
   },
 
   // Files no solution writes: empty, junk, a 2 GB sparse output (with a cancel, then to its
@@ -257,6 +165,27 @@ const groups = {
       assert.equal(await p.page.textContent('#gen-error'), 'gen cancelled');
       assert.equal(await p.page.isDisabled('#gen-make'), false);
     });
+    await t.test('a run that does not fit in memory gets gen\'s words', async () => {
+      for (const [field, value] of [['n', '1'], ['k', '1'], ['m', '10000000'], ['T', '1000000']]) await p.page.fill('#gen-' + field, value);
+      await p.page.click('#gen-make');
+      await p.page.waitForSelector('#gen-cancel:not([hidden])');
+      // The worker that takes over after a cancel is gen's: its memory is taken but for 64 MiB, as
+      // a page that holds much already would leave it.
+      const [worker] = await Promise.all([p.page.waitForEvent('worker'), p.page.click('#gen-cancel')]);
+      await worker.evaluate(() => new Promise((resolve) => {
+        const wait = () => (self.module ? resolve() : setTimeout(wait, 10));
+        wait();
+      }));
+      await worker.evaluate(() => {
+        const held = [];
+        for (let at; (at = self.module._malloc(64 << 20)) !== 0;) held.push(at);
+        self.module._free(held.pop());
+      });
+      await p.page.click('#gen-make');
+      await p.page.waitForSelector('#gen-error:not([hidden])');
+      assert.equal(await p.page.textContent('#gen-error'), 'gen: not enough memory to make this run; ask for fewer test cases, steps or nodes');
+      assert.equal(await p.page.isDisabled('#gen-make'), false);
+    });
     await t.test('an option gen refuses gets gen\'s message', async () => {
       await p.page.fill('#gen-m', '20');
       await p.page.fill('#gen-T', '1');
@@ -270,8 +199,55 @@ const groups = {
   // The moment shown, saved as SVG and PNG: the SVG holds the edges the replay shows at that moment.
   async save(t, p, dir) {
     const paths = h.writeRun(dir, h.native.gen(['--n', '24', '--k', '2', '--m', '40', '--seed', '5', '--fault', 'cycle'], dir));
+    await t.test('no replay yet: a line says what shows there, not an empty frame', async () => {
+      const shown = () => p.page.evaluate(() => ({
+        frame: document.getElementById('replay').getBoundingClientRect().height,
+        hint: document.getElementById('replay-hint').getBoundingClientRect().height,
+        section: document.getElementById('replay-box').getBoundingClientRect().height,
+      }));
+      const empty = await shown();
+      assert.ok(empty.frame === 0 && empty.hint > 0 && empty.section < 150, JSON.stringify(empty));
+      assert.match(await p.page.textContent('#replay-hint'), /replay.*once the three files are checked/);
+      await checkFiles(p.page, paths);
+      const full = await shown();
+      assert.ok(full.frame >= 600 && full.hint === 0, JSON.stringify(full));
+      await p.page.setInputFiles('#output', []);
+      assert.deepEqual(await shown(), empty, 'a check waiting for its output');
+    });
     await checkFiles(p.page, paths);
-    const frame = p.page.frame({ url: /srcdoc/ }) || p.page.frames()[1];
+    const frame = await replayFrame(p.page);
+    await t.test('the replay runs in a sandbox: it moves on keys and links, and cannot reach the page', async () => {
+      const reach = await frame.evaluate(() => {
+        const tries = {
+          'the page\'s document': () => parent.document.title,
+          'the page\'s storage': () => parent.localStorage.length,
+          'its own storage': () => localStorage.length,
+          'cookies': () => document.cookie,
+          'the page\'s address': () => top.location.href,
+        };
+        const got = {};
+        for (const [name, reach] of Object.entries(tries)) {
+          try {
+            reach();
+            got[name] = 'reached';
+          } catch (err) {
+            got[name] = err.name;
+          }
+        }
+        return got;
+      });
+      for (const [name, how] of Object.entries(reach)) assert.equal(how, 'SecurityError', name);
+      const moment = () => frame.evaluate(() => document.getElementById('replay').dataset.moment);
+      // Keys go to the frame once it has been clicked, as a person would.
+      await frame.click('#graph');
+      await p.page.keyboard.press('Home');
+      await p.page.keyboard.press('ArrowRight');
+      assert.equal(await moment(), '2', 'Home, then the right arrow');
+      await p.page.keyboard.press('End');
+      assert.equal(await moment(), '41', 'End: the moment after the 40th step');
+      await frame.evaluate(() => { location.hash = '#case=1&moment=5'; });
+      await frame.waitForFunction(() => document.getElementById('replay').dataset.moment === '5');
+    });
     for (const moment of [1, 7]) {
       await frame.evaluate((m) => { location.hash = '#case=1&moment=' + m; }, moment);
       await frame.waitForFunction((m) => document.getElementById('replay').dataset.moment === String(m), moment);
