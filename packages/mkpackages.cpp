@@ -4,11 +4,15 @@
 // kattis/NAME.zip (the same for DOMjudge's upload), cms/NAME (a CMS task folder in the Italian YAML
 // layout) and polygon/NAME (a Polygon package). It also fills in the statement, which is printed to
 // PDF between the two steps. The same sources always give the same files.
-//   mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html
+//   mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no
+//              [--public-signature TOKEN] OUT.html
 //   mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html
 //              --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE
-//              --testlib FILE [--page FILE.html] OUT
-// --page adds the check page for contestants to the files the Kattis format and CMS hand them.
+//              --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]] OUT
+// --signature is the judges' token, in every stored output the judges' checkers read. With
+// --tell-signature no, or with --public-signature (the token of the grader and the check page
+// contestants are given), no file contestants are shown holds it. --page adds that check page to
+// the files the Kattis format and CMS hand them.
 // The packages are written only when OUT does not already hold exactly these files, with their
 // modes, none older than what they are made from; then OUT's kattis, cms and polygon folders are
 // replaced whole.
@@ -68,6 +72,7 @@ std::string slurp(const fs::path& p) {
 struct File {
   std::string bytes;
   bool program = false;
+  bool shown = false;  // the judging system shows it to contestants
 };
 // The files by their paths under the output folder, such as "cms/pens/task.yaml".
 using Files = std::map<std::string, File>;
@@ -219,15 +224,18 @@ std::string submission(const std::string& about, const std::vector<Test>& all,
   return fill(kSubmission, {{"about", about}, {"stored", stored}});
 }
 
-// The text with the blocks `<!--if WORD-->...<!--end-->` of the chosen word kept and those of the
-// other dropped, their markers removed.
-std::string choose(std::string text, const std::string& kept, const std::string& dropped) {
-  for (const std::string& word : {kept, dropped}) {
+// The text with the blocks `<!--if WORD-->...<!--end-->` of the kept words kept and those of the
+// other words dropped, their markers removed.
+std::string choose(std::string text, const std::vector<std::string>& kept, const std::vector<std::string>& dropped) {
+  std::vector<std::string> words = kept;
+  words.insert(words.end(), dropped.begin(), dropped.end());
+  for (const std::string& word : words) {
+    const bool keep = std::find(kept.begin(), kept.end(), word) != kept.end();
     const std::string open = "<!--if " + word + "-->\n", close = "<!--end-->\n";
     for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
       const std::size_t end = text.find(close, at);
       if (end == std::string::npos) throw std::runtime_error("statement.html: <!--if " + word + "--> has no <!--end-->");
-      if (word == kept)
+      if (keep)
         text.erase(end, close.size()).erase(at, open.size());
       else
         text.erase(at, end + close.size() - at);
@@ -236,28 +244,44 @@ std::string choose(std::string text, const std::string& kept, const std::string&
   return text;
 }
 
-// The statement as contestants read it: statement.html with the build's signature (or, for a
-// task whose grader writes the outputs, without it), the limits, the points and the sample with
-// the verdict the checker gives it.
-std::string statementHtml(const Test& sample, const std::vector<int>& points, const std::string& signature,
-                          bool tellSignature, const std::vector<std::string>& verdict) {
-  std::string output = sample.output;
-  if (!tellSignature) output = resigned(output, "SIGNATURE");
+// Which token contestants read in the statement and its sample: the judges' own, when they write
+// their outputs with it; none, when a grader of the setter's writes it for them (SIGNATURE holds
+// its place in the sample); or, when they are given a grader and a check page of their own, the
+// public token those write, never the judges'.
+struct Told {
+  std::string judges;  // CHECKER_SIGNATURE, which the judges' checkers take
+  bool tell = true;    // the statement gives a token
+  std::string open;    // the public token; empty: none
+  std::string shown() const { return !open.empty() ? open : tell ? judges : "SIGNATURE"; }
+  // Whether the files contestants are shown may hold the judges' token.
+  bool judgesTokenShown() const { return open.empty() && tell; }
+};
+
+// The statement as contestants read it: statement.html with the token they are told, the limits,
+// the points and the sample with the verdict the checker gives it.
+std::string statementHtml(const Test& sample, const std::vector<int>& points, const Told& told,
+                          const std::vector<std::string>& verdict) {
   int subtask = 0;
   std::sscanf(lines(sample.input)[1].c_str(), "%d", &subtask);
   std::map<std::string, std::string> with = {
-      {"signature", signature},
+      {"signature", told.shown()},
       {"seconds", std::to_string(kSeconds)},
       {"memory", std::to_string(kMemoryMiB)},
       {"output", std::to_string(kOutputMiB)},
       {"sample-subtask", std::to_string(subtask)},
       {"sample-input", sample.input},
-      {"sample-output", output},
+      {"sample-output", resigned(sample.output, told.shown())},
       {"sample-reference", lines(sample.answer)[0]},
       {"sample-message", verdict.at(0)},
       {"sample-score", verdict.at(1)}};
   for (int s = 1; s <= kSubtasks; s++) with["points" + std::to_string(s)] = std::to_string(points[static_cast<std::size_t>(s)]);
-  return fill(choose(kStatementHtml, tellSignature ? "signature" : "no signature", tellSignature ? "no signature" : "signature"), with);
+  std::vector<std::string> kept, dropped;
+  for (const char* word : {"signature", "grader", "public"}) {
+    const std::string w = word;
+    const bool keep = w == "signature" ? told.judgesTokenShown() : w == "grader" ? !told.judgesTokenShown() : !told.open.empty();
+    (keep ? kept : dropped).push_back(w);
+  }
+  return fill(choose(kStatementHtml, kept, dropped), with);
 }
 
 // The statement's HTML body in TeX, for the Kattis format's statement: its few tags and entities
@@ -362,33 +386,42 @@ struct Sources {
   std::vector<Test> all;
   std::vector<int> points;
   std::string html, pdf;  // the statement
-  std::string page;       // the check page for contestants, with the graders' signature; empty: none
+  std::string page;       // the check page for contestants, with the public token; empty: none
+  Told told;
 };
 
 void kattis(Files& out, const std::string& dir, const Sources& s, const std::string& validate, const std::string& checker) {
   auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
+  // Kattis and DOMjudge show the statement, the sample's files and the attachments.
+  auto show = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes), false, true}; };
   const std::string total = std::to_string(s.points[1] + s.points[2] + s.points[3] + s.points[4] + s.points[5]);
   put("problem.yaml", fill(kKattisProblem, {{"memory", std::to_string(kMemoryMiB)}, {"output", std::to_string(kOutputMiB)}}));
   // DOMjudge's time limit; the format's own comes from the submissions' times.
   put(".timelimit", std::to_string(kSeconds) + "\n");
   // DOMjudge's names for the problem, which it would otherwise take from the zip's file name.
   put("domjudge-problem.ini", fill(kKattisDomjudge, {{"name", s.name}}));
-  put("problem_statement/problem.en.tex", statementTex(s.html));
+  show("problem_statement/problem.en.tex", statementTex(s.html));
   // DOMjudge shows a statement in PDF, HTML or text only.
-  put("problem_statement/problem.pdf", s.pdf);
+  show("problem_statement/problem.pdf", s.pdf);
   put("data/testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
   put("data/sample/testdata.yaml", kKattisSample);
   put("data/secret/testdata.yaml", fill(kKattisSecret, {{"total", total}}));
   for (const Test& t : s.all) {
     const std::string group = t.subtask == 0 ? "data/sample/" : "data/secret/" + t.name + "/";
+    if (t.subtask == 0) {
+      // The sample's answer is shown: where contestants may not read the judges' token it is the
+      // reference pen count alone, which the checker takes as well as a reference output.
+      show(group + t.name + ".in", t.input);
+      show(group + t.name + ".ans", s.told.judgesTokenShown() ? t.output : t.answer);
+      continue;
+    }
     put(group + t.name + ".in", t.input);
     put(group + t.name + ".ans", t.output);
-    if (t.subtask > 0)
-      put(group + "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
-                                                         {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
+    put(group + "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
+                                                       {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
   }
   // Files the judging systems hand to contestants.
-  if (!s.page.empty()) put("attachments/check.html", s.page);
+  if (!s.page.empty()) show("attachments/check.html", s.page);
   put("input_validators/validate.cpp", validate);
   put("output_validators/checker-kattis.cpp", checker);
   put("submissions/accepted/accepted.cpp",
@@ -410,15 +443,16 @@ std::string cmsGroups(const Sources& s) {
 
 void cms(Files& out, const std::string& dir, const Sources& s, const std::string& source, const std::string& checker) {
   auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
+  auto show = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes), false, true}; };
   put("task.yaml", fill(kCmsTask, {{"name", s.name}, {"seconds", std::to_string(kSeconds)}, {"memory", std::to_string(kMemoryMiB)},
                                    {"files", std::to_string(s.all.size())}, {"groups", cmsGroups(s)}}));
   for (std::size_t i = 0; i < s.all.size(); i++) {
     put("input/input" + std::to_string(i) + ".txt", s.all[i].input);
     put("output/output" + std::to_string(i) + ".txt", s.all[i].answer);
   }
-  put("statement/statement.pdf", s.pdf);
+  show("statement/statement.pdf", s.pdf);
   // The Italian loader makes every file of att/ an attachment.
-  if (!s.page.empty()) put("att/check.html", s.page);
+  if (!s.page.empty()) show("att/check.html", s.page);
   put("check/checker.cpp", source);
   out[dir + "/check/checker"] = {checker, true};
   put("README.md", fill(kCmsReadme, {{"name", s.name}}));
@@ -431,13 +465,16 @@ std::string numbered(std::size_t i) {
 }
 
 void polygon(Files& out, const std::string& dir, const Sources& s, const std::string& checker) {
-  auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
+  // Polygon shows the statement and the sample's test.
+  auto put = [&](const std::string& path, std::string bytes, bool shown = false) {
+    out[dir + "/" + path] = {std::move(bytes), false, shown};
+  };
   std::string tests, groups;
   for (std::size_t i = 0; i < s.all.size(); i++) {
     const Test& t = s.all[i];
     const std::string group = std::to_string(t.subtask), points = std::to_string(s.points[static_cast<std::size_t>(t.subtask)]);
-    put("tests/" + numbered(i + 1), t.input);
-    put("tests/" + numbered(i + 1) + ".a", t.answer);
+    put("tests/" + numbered(i + 1), t.input, t.subtask == 0);
+    put("tests/" + numbered(i + 1) + ".a", t.answer, t.subtask == 0);
     tests += "                <test method=\"manual\" group=\"" + group + "\"" + (t.subtask == 0 ? " sample=\"true\"" : "") + "/>\n";
     groups += "                <group name=\"" + group + "\" points=\"" + points + "\" points-policy=\"" +
               (t.subtask == 0 ? "each-test" : "complete-group") + "\" feedback-policy=\"complete\"/>\n";
@@ -446,7 +483,7 @@ void polygon(Files& out, const std::string& dir, const Sources& s, const std::st
                                             {"bytes", std::to_string(kMemoryMiB * 1024 * 1024)},
                                             {"files", std::to_string(s.all.size())}, {"tests", tests}, {"groups", groups}}));
   put("files/cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}, {"files", std::to_string(s.all.size())}}));
-  put("statements/.pdf/english/problem.pdf", s.pdf);
+  put("statements/.pdf/english/problem.pdf", s.pdf, true);
   put("check.cpp", checker);
   put("README.md", fill(kPolygonReadme, {{"name", s.name}}));
 }
@@ -513,12 +550,31 @@ fs::file_time_type newestOf(const std::vector<fs::path>& sources) {
   return newest;
 }
 
-int statement(std::map<std::string, std::string>& opt, const std::string& out) {
-  const std::string tell = opt["tell-signature"];
+// The token settings both jobs take: --signature, --tell-signature yes|no (yes where not given) and
+// --public-signature, refusing those that would show contestants one token and judge another.
+Told toldOf(std::map<std::string, std::string>& opt) {
+  Told told;
+  told.judges = opt["signature"];
+  const std::string tell = opt.count("tell-signature") > 0 ? opt["tell-signature"] : "yes";
   if (tell != "yes" && tell != "no") throw std::runtime_error("--tell-signature takes yes or no");
+  told.tell = tell == "yes";
+  if (opt.count("public-signature") == 0) return told;
+  told.open = opt["public-signature"];
+  if (told.open.size() != 32 || told.open.find_first_not_of("0123456789abcdef") != std::string::npos)
+    throw std::runtime_error("--public-signature takes 32 lowercase hexadecimal digits, got '" + told.open + "'");
+  if (told.open == told.judges)
+    throw std::runtime_error("--public-signature is the judges' --signature: contestants would be handed the judges' token");
+  if (!told.tell)
+    throw std::runtime_error("--tell-signature no keeps the token out of the statement, but with --public-signature contestants "
+                             "check their outputs with that token, which the statement then gives");
+  return told;
+}
+
+int statement(std::map<std::string, std::string>& opt, const std::string& out) {
+  const Told told = toldOf(opt);
   const fs::path example = opt["example"];
-  const std::vector<Test> all = tests(example, opt["signature"]);
-  writeFile(out, statementHtml(all[0], subtaskPoints(), opt["signature"], tell == "yes", lines(slurp(example / "expected"))));
+  const std::vector<Test> all = tests(example, told.judges);
+  writeFile(out, statementHtml(all[0], subtaskPoints(), told, lines(slurp(example / "expected"))));
   return 0;
 }
 
@@ -527,14 +583,23 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
   if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
     throw std::runtime_error("--name takes lowercase letters and digits (problemtools' rule for a short name)");
   const fs::path example = opt["example"];
+  const Told told = toldOf(opt);
+  // The page checks outputs signed with the public token, and the statement must say so.
+  if (opt.count("page") > 0 && told.open.empty()) throw std::runtime_error("--page needs --public-signature, the token the page was built with");
   const std::string page = opt.count("page") > 0 ? slurp(opt["page"]) : "";
-  const Sources s{name, tests(example, opt["signature"]), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
-                  page};
+  const Sources s{name, tests(example, told.judges), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
+                  page, told};
   Files all;
   kattis(all, "kattis/" + name, s, slurp(opt["validate"]), slurp(opt["kattis"]));
   all["kattis/" + name + ".zip"] = {zipOf(all, "kattis/" + name)};
   cms(all, "cms/" + name, s, slurp(opt["cms"]), slurp(opt["cms-checker"]));
   polygon(all, "polygon/" + name, s, slurp(opt["testlib"]));
+  // A statement or page made for other settings could still carry the judges' token.
+  if (!told.judgesTokenShown())
+    for (const auto& [path, file] : all)
+      if (file.shown && file.bytes.find(told.judges) != std::string::npos)
+        throw std::runtime_error(path + " holds the judges' signature token, which contestants are shown, and these settings keep "
+                                 "it from them");
   std::vector<fs::path> sources;
   for (const char* f : {"input", "output", "answer"}) sources.push_back(example / f);
   for (const char* o : {"statement", "statement-pdf", "validate", "kattis", "cms", "cms-checker", "testlib"}) sources.push_back(opt[o]);
@@ -565,10 +630,11 @@ int main(int argc, char** argv) {
   bool usable = (job == "statement" || job == "packages") && !out.empty();
   for (const char* o : need) usable = usable && opt.count(o) > 0;
   if (!usable) {
-    std::cerr << "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no OUT.html\n"
+    std::cerr << "usage: mkpackages statement --example DIR --signature TOKEN --tell-signature yes|no\n"
+                 "                  [--public-signature TOKEN] OUT.html\n"
                  "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
                  "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
-                 "                  --testlib FILE [--page FILE.html] OUT\n";
+                 "                  --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]] OUT\n";
     return 2;
   }
   try {
