@@ -28,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/checker.h"
 #include "gen/gen.h"
 #include "packages/texts.h"
+#include "validate/validate.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +61,13 @@ const Planned kPlans[] = {
     {3, 15, 3, 30, 3},  {3, 120, 5, 100, 2}, {4, 30, 2, 60, 3},  {4, 204, 404, 60, 1},
     {5, 1, 0, 0, 2},    {5, 40, 4, 80, 2},
 };
-constexpr int kSubtasks = 5;
+// The statement's table has a row for each subtask, and packages/points a line.
+constexpr int kSubtasks = static_cast<int>(task::kLastSubtask);
+static_assert(task::kFirstSubtask == 1 && kSubtasks == 5, "statement.html scores subtasks 1 to 5");
+// The statement says that a count beyond its limits of k and m is judged Invalid operation, which is
+// the checker's rule for counts beyond its tables; an input beyond its node table could not be judged.
+static_assert(task::kMaxPens == kMaxPens && task::kMaxSteps == kMaxSteps, "k and m are limited by the checker's tables");
+static_assert(task::kMaxNodes <= kMaxNodes, "n fits the checker's node table");
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -99,6 +107,13 @@ std::vector<std::string> lines(const std::string& text) {
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
+}
+
+// A number as the statement writes it, its digits in groups of three: 100,004.
+std::string grouped(long long number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 // text with every {word} of `with` replaced by its value.
@@ -268,6 +283,10 @@ std::string statementHtml(const Test& sample, const std::vector<int>& points, co
       {"seconds", std::to_string(kSeconds)},
       {"memory", std::to_string(kMemoryMiB)},
       {"output", std::to_string(kOutputMiB)},
+      {"max-tests", grouped(task::kMaxTests)},
+      {"max-nodes", grouped(task::kMaxNodes)},
+      {"max-pens", grouped(task::kMaxPens)},
+      {"max-steps", grouped(task::kMaxSteps)},
       {"sample-subtask", std::to_string(subtask)},
       {"sample-input", sample.input},
       {"sample-output", resigned(sample.output, told.shown())},
@@ -390,6 +409,18 @@ struct Sources {
   Told told;
 };
 
+// validate.cpp with the table of limits it includes written in place of the include, so that the
+// package carries one file that a judge compiles alone.
+std::string validatorAlone(std::string source) {
+  const std::string include = "#include \"validate.h\"\n", pragma = "#pragma once\n";
+  const std::size_t at = source.find(include);
+  if (at == std::string::npos) throw std::runtime_error("validate.cpp does not include validate.h, the table of limits");
+  std::string table = kValidateLimits;
+  const std::size_t once = table.find(pragma);
+  if (once != std::string::npos) table.erase(once, pragma.size());
+  return source.replace(at, include.size(), table);
+}
+
 void kattis(Files& out, const std::string& dir, const Sources& s, const std::string& validate, const std::string& checker) {
   auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
   // Kattis and DOMjudge show the statement, the sample's files and the attachments.
@@ -422,7 +453,7 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
   }
   // Files the judging systems hand to contestants.
   if (!s.page.empty()) show("attachments/check.html", s.page);
-  put("input_validators/validate.cpp", validate);
+  put("input_validators/validate.cpp", validatorAlone(validate));
   put("output_validators/checker-kattis.cpp", checker);
   put("submissions/accepted/accepted.cpp",
       submission("Each is the reference output: full score.", s.all, [](const Test& t, std::size_t) { return t.output; }));

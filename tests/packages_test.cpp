@@ -196,7 +196,6 @@ TEST(Packages, KattisLayout) {
   for (const char* line : {"type: scoring\n", "validation: custom score\n", "validator_flags: score\n", "  output: 16\n"})
     EXPECT_TRUE(holds(problem, line)) << line;
   EXPECT_GT(std::atof(slurp((k / ".timelimit").string()).c_str()), 0);
-  EXPECT_EQ(slurp((k / "input_validators/validate.cpp").string()), slurp(VALIDATE_SOURCE));
   EXPECT_EQ(slurp((k / "output_validators/checker-kattis.cpp").string()), slurp(KATTIS_SOURCE));
   for (const char* statement : {"problem.en.tex", "problem.pdf"})
     EXPECT_TRUE(fs::is_regular_file(k / "problem_statement" / statement)) << statement;
@@ -695,5 +694,83 @@ TEST(Packages, SettingsThatCannotAgreeAreRefused) {
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(holds(o.err, "kattis/pens/problem_statement/problem.en.tex holds the judges' signature token")) << o.err;
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The number after `before` in the statement, its digits grouped by commas as the statement writes
+// them; -1 where the statement does not say it.
+long long statedAfter(const std::string& html, const std::string& before) {
+  const std::size_t at = html.find(before);
+  if (at == std::string::npos) return -1;
+  std::string digits;
+  for (std::size_t i = at + before.size(); i < html.size() && (std::isdigit(static_cast<unsigned char>(html[i])) || html[i] == ','); i++)
+    if (html[i] != ',') digits += html[i];
+  return digits.empty() ? -1 : std::stoll(digits);
+}
+
+// A canonical input of one subtask: T test cases, each on n nodes whose trees are both the path.
+std::string pathInput(long long subtask, long long T, long long n) {
+  std::string in = "t\n" + std::to_string(subtask) + " " + std::to_string(T) + "\n";
+  for (long long t = 0; t < T; t++) {
+    in += std::to_string(n) + "\n";
+    for (int tree = 0; tree < 2; tree++)
+      for (long long u = 1; u < n; u++) in += std::to_string(u) + " " + std::to_string(u + 1) + "\n";
+  }
+  return in;
+}
+
+// Each limit the statement states is the one the validators enforce, the built one and the one
+// file the Kattis package carries, compiled alone as a judge compiles it: a file at the limit is
+// valid, one past it is not; the limit on the steps, which only outputs hold, is the checker's.
+TEST(Packages, TheValidatorsEnforceTheLimitsTheStatementStates) {
+  const std::string html = slurp(writeStatement("limits", sig()));
+  const long long tests = statedAfter(html, "&le; <var>T</var> &le; "), nodes = statedAfter(html, "&le; <var>n</var> &le; "),
+                  pens = statedAfter(html, "&le; <var>k</var> &le; "), steps = statedAfter(html, "&le; <var>m</var> &le; ");
+  long long subtasks = 0;
+  while (holds(html, "<tr><td>" + std::to_string(subtasks + 1) + "</td>")) subtasks++;
+  ASSERT_GT(tests, 0);
+  ASSERT_GT(nodes, 0);
+  ASSERT_GE(pens, 0);
+  ASSERT_GT(steps, 0);
+  ASSERT_GT(subtasks, 0);
+  const std::string carried = slurp((packages() / kKattis / "input_validators/validate.cpp").string());
+  EXPECT_FALSE(holds(carried, "#include \"validate")) << "the package's validator includes a file it does not carry";
+  const fs::path alone = freshFolder("validate-alone");
+  put(alone / "validate.cpp", carried);
+  const std::string compiledAlone = compiled((alone / "validate.cpp").string(), (alone / "validate").string());
+  struct Case {
+    const char* what;
+    std::string input, answer;  // answer empty: the input is checked
+    bool valid;
+  };
+  const std::string ones = [&] {
+    std::string a;
+    for (long long t = 0; t < tests; t++) a += "0\n";
+    return a;
+  }();
+  const Case cases[] = {
+      {"T at the limit", pathInput(1, tests, 1), "", true},
+      {"T past it", pathInput(1, tests + 1, 1), "", false},
+      {"n at the limit", pathInput(1, 1, nodes), "", true},
+      {"n past it", pathInput(1, 1, nodes + 1), "", false},
+      {"the last subtask", pathInput(subtasks, 1, 1), "", true},
+      {"a subtask past it", pathInput(subtasks + 1, 1, 1), "", false},
+      {"an answer for T test cases", pathInput(1, tests, 1), ones, true},
+      {"a reference pen count at the limit", pathInput(1, 1, 2), std::to_string(pens) + "\n", true},
+      {"a reference pen count past it", pathInput(1, 1, 2), std::to_string(pens + 1) + "\n", false},
+  };
+  for (const std::string& exe : {std::string(VALIDATE_EXE), compiledAlone})
+    for (const Case& c : cases) {
+      const std::string in = scratch("limit.in", c.input);
+      Outcome o = c.answer.empty() ? spawnProgram(exe, {}, in) : spawnProgram(exe, {in}, scratch("limit.ans", c.answer));
+      EXPECT_EQ(o.status, c.valid ? 42 : 43) << exe << ", " << c.what << ": " << o.err;
+    }
+  // One pen whose ends travel together along the tree 1-2, as many steps as the statement allows
+  // and one more.
+  for (const long long m : {steps, steps + 1}) {
+    std::string out = sig() + "\n1 " + std::to_string(m) + "\n1\n";
+    for (long long s = 0; s < m; s++) out += s % 2 == 0 ? "1 2 2\n" : "1 1 1\n";
+    const Lines v = checkTexts("x 5 1\n2\n1 2\n1 2\n", out + sig() + "\n", "1\n");
+    EXPECT_EQ(v.message, m == steps ? "Correct" : "Invalid operation") << m << " steps";
+  }
 }
 }  // namespace
