@@ -1,5 +1,5 @@
-// The test files: the worked example as the sample and generated data for every subtask, made
-// through gen's canonical mode with fixed seeds, and the subtasks' points.
+// The generated test files: the worked example as the sample and a file for every subtask, made
+// through gen's canonical mode with fixed seeds; and the subtasks' points.
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -71,11 +71,13 @@ Test joined(const std::string& name, int subtask, const std::vector<Triple>& run
 }
 }  // namespace
 
+Test workedExample(const fs::path& example, const std::string& signature) {
+  const std::string in = slurp(example / "input");
+  return {"worked", 0, "worked" + in.substr(in.find('\n')), resigned(slurp(example / "output"), signature), slurp(example / "answer")};
+}
+
 std::vector<Test> tests(const fs::path& example, const std::string& signature) {
-  std::vector<Test> all;
-  // The shipped example is the sample, its first token renamed after its file.
-  std::string in = slurp(example / "input");
-  all.push_back({"worked", 0, "worked" + in.substr(in.find('\n')), slurp(example / "output"), slurp(example / "answer")});
+  std::vector<Test> all{workedExample(example, signature)};
   std::uint64_t seed = 1;
   for (int subtask = 1; subtask <= kSubtasks; subtask++) {
     const std::string name = "subtask" + std::to_string(subtask);
@@ -94,8 +96,8 @@ std::vector<Test> tests(const fs::path& example, const std::string& signature) {
       runs.push_back(generate(g));
     }
     all.push_back(joined(name, subtask, runs));
+    all.back().output = resigned(all.back().output, signature);
   }
-  for (Test& t : all) t.output = resigned(t.output, signature);
   return all;
 }
 }  // namespace pkg

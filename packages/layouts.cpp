@@ -1,5 +1,6 @@
 // Each judging system's package: the Kattis format (with the demonstration submissions), the CMS
 // task folder in the Italian YAML layout and the Polygon package.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -78,24 +79,39 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
   put("data/testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
   put("data/sample/testdata.yaml", kKattisSample);
   put("data/secret/testdata.yaml", fill(kKattisSecret, {{"total", total}}));
+  std::map<int, int> files;  // per subtask
+  for (const Test& t : s.all) files[t.subtask]++;
   for (const Test& t : s.all) {
-    const std::string group = t.subtask == 0 ? "data/sample/" : "data/secret/" + t.name + "/";
+    // An answer is a reference output where there is one (the checker takes its pen counts), else
+    // the reference pen counts, which the setter's data holds.
+    const std::string& answer = t.output.empty() ? t.answer : t.output;
     if (t.subtask == 0) {
       // The sample's answer is shown: where contestants may not read the judges' token it is the
       // reference pen count alone, which the checker takes as well as a reference output.
-      show(group + t.name + ".in", t.input);
-      show(group + t.name + ".ans", s.told.judgesTokenShown() ? t.output : t.answer);
+      show("data/sample/" + t.name + ".in", t.input);
+      show("data/sample/" + t.name + ".ans", s.told.judgesTokenShown() ? answer : t.answer);
       continue;
     }
+    // A subtask of several files gives each a group of its own within the subtask's, which takes
+    // the lowest of them: DOMjudge leaves a rejected file, which writes no score, out of a group's
+    // lowest score, but scores a group whose one file is rejected 0.
+    const std::string subtask = "data/secret/subtask" + std::to_string(t.subtask) + "/";
+    const std::string group = files[t.subtask] > 1 ? subtask + t.name + "/" : subtask;
+    const std::string yaml = fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
+                                                   {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}});
     put(group + t.name + ".in", t.input);
-    put(group + t.name + ".ans", t.output);
-    put(group + "testdata.yaml", fill(kKattisSubtask, {{"subtask", std::to_string(t.subtask)},
-                                                       {"points", std::to_string(s.points[static_cast<std::size_t>(t.subtask)])}}));
+    put(group + t.name + ".ans", answer);
+    put(group + "testdata.yaml", yaml);
+    put(subtask + "testdata.yaml", yaml);
   }
   // Files the judging systems hand to contestants.
   if (!s.page.empty()) show("attachments/check.html", s.page);
   put("input_validators/validate.cpp", validatorAlone(validate));
   put("output_validators/checker-kattis.cpp", checker);
+  if (!s.generated) {
+    if (!s.solution.file.empty()) put("submissions/accepted/" + s.solution.file, s.solution.source);
+    return;
+  }
   put("submissions/accepted/accepted.cpp",
       submission("Each is the reference output: full score.", s.all, [](const Test& t, std::size_t) { return t.output; }));
   put("submissions/partially_accepted/partially_accepted.cpp",
@@ -106,20 +122,34 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
 }
 
 namespace {
-// The groups as CMS's GroupMin takes them: [points, files] per group, the sample's first.
+// The groups as CMS's GroupMin takes them: [points, files] per group, the samples' first, each
+// group the files of one subtask, which follow each other.
 std::string cmsGroups(const Sources& s) {
-  std::string groups = "[";
-  for (const Test& t : s.all)
-    groups += std::string(groups.size() > 1 ? ", " : "") + "[" + std::to_string(s.points[static_cast<std::size_t>(t.subtask)]) + ", 1]";
-  return groups + "]";
+  std::vector<std::pair<int, int>> groups;  // subtask, files
+  for (const Test& t : s.all) {
+    if (groups.empty() || groups.back().first != t.subtask) groups.push_back({t.subtask, 0});
+    groups.back().second++;
+  }
+  std::string text = "[";
+  for (const auto& [subtask, files] : groups)
+    text += std::string(text.size() > 1 ? ", " : "") + "[" + std::to_string(s.points[static_cast<std::size_t>(subtask)]) + ", " +
+            std::to_string(files) + "]";
+  return text + "]";
+}
+
+// The number of samples, which come first and are the public test cases.
+std::size_t samples(const Sources& s) {
+  return static_cast<std::size_t>(std::count_if(s.all.begin(), s.all.end(), [](const Test& t) { return t.subtask == 0; }));
 }
 }  // namespace
 
 void cms(Files& out, const std::string& dir, const Sources& s, const std::string& source, const std::string& checker) {
   auto put = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes)}; };
   auto show = [&](const std::string& path, std::string bytes) { out[dir + "/" + path] = {std::move(bytes), false, true}; };
+  std::string open;
+  for (std::size_t i = 0; i < samples(s); i++) open += (i > 0 ? "," : "") + std::to_string(i);
   put("task.yaml", fill(kCmsTask, {{"name", s.name}, {"seconds", std::to_string(kSeconds)}, {"memory", std::to_string(kMemoryMiB)},
-                                   {"files", std::to_string(s.all.size())}, {"groups", cmsGroups(s)}}));
+                                   {"files", std::to_string(s.all.size())}, {"public", open}, {"groups", cmsGroups(s)}}));
   for (std::size_t i = 0; i < s.all.size(); i++) {
     put("input/input" + std::to_string(i) + ".txt", s.all[i].input);
     put("output/output" + std::to_string(i) + ".txt", s.all[i].answer);
@@ -152,13 +182,15 @@ void polygon(Files& out, const std::string& dir, const Sources& s, const std::st
     put("tests/" + numbered(i + 1), t.input, t.subtask == 0);
     put("tests/" + numbered(i + 1) + ".a", t.answer, t.subtask == 0);
     tests += "                <test method=\"manual\" group=\"" + group + "\"" + (t.subtask == 0 ? " sample=\"true\"" : "") + "/>\n";
-    groups += "                <group name=\"" + group + "\" points=\"" + points + "\" points-policy=\"" +
-              (t.subtask == 0 ? "each-test" : "complete-group") + "\" feedback-policy=\"complete\"/>\n";
+    if (i == 0 || s.all[i - 1].subtask != t.subtask)
+      groups += "                <group name=\"" + group + "\" points=\"" + points + "\" points-policy=\"" +
+                (t.subtask == 0 ? "each-test" : "complete-group") + "\" feedback-policy=\"complete\"/>\n";
   }
   put("problem.xml", fill(kPolygonProblem, {{"name", s.name}, {"milliseconds", std::to_string(kSeconds * 1000)},
                                             {"bytes", std::to_string(kMemoryMiB * 1024 * 1024)},
                                             {"files", std::to_string(s.all.size())}, {"tests", tests}, {"groups", groups}}));
-  put("files/cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}, {"files", std::to_string(s.all.size())}}));
+  put("files/cms_conf.py", fill(kPolygonCmsConf, {{"groups", cmsGroups(s)}, {"files", std::to_string(s.all.size())},
+                                                  {"samples", std::to_string(samples(s))}}));
   put("statements/.pdf/english/problem.pdf", s.pdf, true);
   put("check.cpp", checker);
   put("README.md", fill(kPolygonReadme, {{"name", s.name}}));

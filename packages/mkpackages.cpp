@@ -1,5 +1,5 @@
 // mkpackages: writes a ready problem package per judging system from the shipped example, generated
-// test data and the texts built in from this folder, each named after the problem: kattis/NAME
+// test data or the setter's own, and the texts built in from this folder, each named after the problem: kattis/NAME
 // (the Kattis problem package format, legacy version, for Kattis, problemtools and DOMjudge),
 // kattis/NAME.zip (the same for DOMjudge's upload), cms/NAME (a CMS task folder in the Italian YAML
 // layout) and polygon/NAME (a Polygon package). It also fills in the statement, which is printed to
@@ -8,11 +8,14 @@
 //              [--public-signature TOKEN] OUT.html
 //   mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html
 //              --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE
-//              --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]] OUT
+//              --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]]
+//              [--data DIR --validate-exe EXE [--solution FILE.cpp]] OUT
 // --signature is the judges' token, in every stored output the judges' checkers read. With
 // --tell-signature no, or with --public-signature (the token of the grader and the check page
 // contestants are given), no file contestants are shown holds it. --page adds that check page to
-// the files the Kattis format and CMS hand them.
+// the files the Kattis format and CMS hand them. --data takes the tests from the setter's folder
+// DIR instead of generating them, each checked with the validate program EXE, and --solution is the
+// setter's reference solution, which the Kattis package then carries as its accepted submission.
 // The packages are written only when OUT does not already hold exactly these files, with their
 // modes, none older than what they are made from; then OUT's kattis, cms and polygon folders are
 // replaced whole.
@@ -50,8 +53,7 @@ Told toldOf(std::map<std::string, std::string>& opt) {
 int statement(std::map<std::string, std::string>& opt, const std::string& out) {
   const Told told = toldOf(opt);
   const fs::path example = opt["example"];
-  const std::vector<Test> all = tests(example, told.judges);
-  writeFile(out, statementHtml(all[0], subtaskPoints(), told, lines(slurp(example / "expected"))));
+  writeFile(out, statementHtml(workedExample(example, told.judges), subtaskPoints(), told, lines(slurp(example / "expected"))));
   return 0;
 }
 
@@ -64,7 +66,23 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
   // The page checks outputs signed with the public token, and the statement must say so.
   if (opt.count("page") > 0 && told.open.empty()) throw std::runtime_error("--page needs --public-signature, the token the page was built with");
   const std::string page = opt.count("page") > 0 ? slurp(opt["page"]) : "";
-  const Sources s{name, tests(example, told.judges), subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
+  std::vector<fs::path> sources;
+  const bool generated = opt.count("data") == 0;
+  if (!generated && opt.count("validate-exe") == 0)
+    throw std::runtime_error("--data needs --validate-exe, the validate program that checks every file");
+  Solution solution;
+  if (opt.count("solution") > 0) {
+    if (generated)
+      throw std::runtime_error("--solution is the setter's reference solution for --data's tests; generated data has demonstration "
+                               "submissions of its own");
+    const fs::path file = opt["solution"];
+    if (file.extension() != ".cpp") throw std::runtime_error("--solution takes a C++ source, FILE.cpp, not " + file.string());
+    solution = {file.filename().string(), slurp(file)};
+    sources.push_back(file);
+  }
+  std::vector<Test> tested = generated ? tests(example, told.judges)
+                                       : setterTests(opt["data"], workedExample(example, told.judges), opt["validate-exe"], sources);
+  const Sources s{name, std::move(tested), generated, solution, subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
                   page, told};
   Files all;
   kattis(all, "kattis/" + name, s, slurp(opt["validate"]), slurp(opt["kattis"]));
@@ -77,7 +95,6 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
       if (file.shown && file.bytes.find(told.judges) != std::string::npos)
         throw std::runtime_error(path + " holds the judges' signature token, which contestants are shown, and these settings keep "
                                  "it from them");
-  std::vector<fs::path> sources;
   for (const char* f : {"input", "output", "answer"}) sources.push_back(example / f);
   for (const char* o : {"statement", "statement-pdf", "validate", "kattis", "cms", "cms-checker", "testlib"}) sources.push_back(opt[o]);
   if (opt.count("page") > 0) sources.push_back(opt["page"]);
@@ -111,7 +128,8 @@ int main(int argc, char** argv) {
                  "                  [--public-signature TOKEN] OUT.html\n"
                  "       mkpackages packages --name NAME --example DIR --signature TOKEN --statement FILE.html\n"
                  "                  --statement-pdf FILE --validate FILE --kattis FILE --cms FILE --cms-checker EXE\n"
-                 "                  --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]] OUT\n";
+                 "                  --testlib FILE [--tell-signature yes|no] [--public-signature TOKEN [--page FILE.html]]\n"
+                 "                  [--data DIR --validate-exe EXE [--solution FILE.cpp]] OUT\n";
     return 2;
   }
   try {

@@ -1,7 +1,8 @@
 // What the parts of mkpackages share, one file for each concern:
 //   mkpackages.cpp  the command line and its two jobs, the statement and the packages
 //   text.cpp        reading, writing and filling in texts
-//   data.cpp        the test files (the worked example as the sample, generated data) and the points
+//   data.cpp        the generated test files (the worked example as the sample) and the points
+//   setter.cpp      the setter's own test files, read from a folder and validated
 //   statement.cpp   the statement, filled in from statement.html, and spelt in TeX
 //   layouts.cpp     each judging system's package, with the demonstration submissions
 //   zip.cpp         the Zip archive of the Kattis package, which DOMjudge imports
@@ -19,12 +20,14 @@
 namespace pkg {
 namespace fs = std::filesystem;
 
-// One test file; its name is also the input's first token, by which the demonstration submissions
-// find the output they print.
+// One test file. In generated data its name is also the input's first token, by which the
+// demonstration submissions find the output they print.
 struct Test {
   std::string name;
-  int subtask;  // 0: the sample, which weighs nothing
-  std::string input, output, answer;  // output: a reference output, whose pen counts are the answer
+  int subtask;         // 0: the sample, which weighs nothing
+  std::string input;
+  std::string output;  // a reference output, whose pen counts are the answer; empty for the setter's data
+  std::string answer;  // the reference pen counts
 };
 
 // The limits every package states: CPU seconds and MiB of memory per test file, and MiB of output
@@ -58,10 +61,18 @@ struct File {
 // The files by their paths under the output folder, such as "cms/pens/task.yaml".
 using Files = std::map<std::string, File>;
 
+// The setter's reference solution, which the Kattis package carries as its accepted submission.
+struct Solution {
+  std::string file;  // its file name, such as "solution.cpp"; empty: none
+  std::string source;
+};
+
 // What every package is written from.
 struct Sources {
   std::string name;  // the problem's short name
-  std::vector<Test> all;
+  std::vector<Test> all;  // the samples first, then the subtasks' files in order
+  bool generated;         // generated data, with its demonstration submissions; else the setter's
+  Solution solution;      // the setter's data only
   std::vector<int> points;
   std::string html, pdf;  // the statement
   std::string page;       // the check page for contestants, with the public token; empty: none
@@ -82,9 +93,19 @@ std::string fill(std::string text, const std::map<std::string, std::string>& wit
 // data.cpp
 // The subtasks' points from the table in `points`; subtask 4's are fixed by its scoring.
 std::vector<int> subtaskPoints();
-// The worked example in examples/DIR as the sample, then a file per subtask of generated data, every
-// output signed with `signature`.
+// The worked example in DIR as the sample, its first token renamed after its file and its output
+// signed with `signature`.
+Test workedExample(const fs::path& example, const std::string& signature);
+// The worked example, then a file per subtask of generated data, every output signed with `signature`.
 std::vector<Test> tests(const fs::path& example, const std::string& signature);
+
+// setter.cpp
+// The setter's tests in dir: dir/subtaskN/NAME.in with NAME.ans beside it for every subtask, and
+// dir/sample/ in the same way where it is there (else the worked example is the sample). Every
+// file is checked with the validate program at validateExe, and refused, named, with validate's
+// words, when it fails; so is a data set of another layout. Returns its paths too, by which the
+// packages are known to be older than their sources.
+std::vector<Test> setterTests(const fs::path& dir, const Test& worked, const std::string& validateExe, std::vector<fs::path>& paths);
 // The lines between the signatures of an output in the canonical layout, which has the signature
 // alone on its first and last lines.
 std::string betweenSignatures(const std::string& output);
