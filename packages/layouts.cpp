@@ -77,7 +77,6 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
   // DOMjudge shows a statement in PDF, HTML or text only.
   show("problem_statement/problem.pdf", s.pdf);
   put("data/testdata.yaml", fill(kKattisTestdata, {{"total", total}}));
-  put("data/sample/testdata.yaml", kKattisSample);
   put("data/secret/testdata.yaml", fill(kKattisSecret, {{"total", total}}));
   std::map<int, int> files;  // per subtask
   for (const Test& t : s.all) files[t.subtask]++;
@@ -86,10 +85,14 @@ void kattis(Files& out, const std::string& dir, const Sources& s, const std::str
     // the reference pen counts, which the setter's data holds.
     const std::string& answer = t.output.empty() ? t.answer : t.output;
     if (t.subtask == 0) {
-      // The sample's answer is shown: where contestants may not read the judges' token it is the
-      // reference pen count alone, which the checker takes as well as a reference output.
+      // problemtools refuses a sample whose answer the output validator does not accept as an
+      // output, which a reference output alone, signed with the judges' token, is; and Kattis and
+      // DOMjudge show the sample's files. Where there is no such output, or contestants may not
+      // read the judges' token, the package has no sample: the statement shows it.
+      if (t.output.empty() || !s.told.judgesTokenShown()) continue;
       show("data/sample/" + t.name + ".in", t.input);
-      show("data/sample/" + t.name + ".ans", s.told.judgesTokenShown() ? answer : t.answer);
+      show("data/sample/" + t.name + ".ans", t.output);
+      put("data/sample/testdata.yaml", kKattisSample);
       continue;
     }
     // A subtask of several files gives each a group of its own within the subtask's, which takes

@@ -631,7 +631,10 @@ TEST(Packages, NoFileShownToContestantsHoldsTheJudgesToken) {
       if (shown.count("kattis/pens/" + name) > 0) shown["kattis/pens.zip: " + name] = entry.data;
     for (const char* statement : {"kattis/pens/problem_statement/problem.pdf", "cms/pens/statement/statement.pdf"})
       shown[std::string(statement) + ", its text"] = pdfText((dir / statement).string());
-    EXPECT_EQ(shown.count("kattis/pens.zip: data/sample/worked.ans"), 1u);
+    // problemtools takes a sample only with an answer that the checker accepts as an output, which
+    // needs the judges' token: the Kattis package has none, the statement shows it.
+    EXPECT_FALSE(fs::exists(dir / "kattis/pens/data/sample")) << "the Kattis package has a sample";
+    EXPECT_EQ(shown.count("cms/pens/input/input0.txt"), 1u);
     EXPECT_EQ(shown.count("kattis/pens.zip: attachments/check.html"), setting.open ? 1u : 0u);
     for (const auto& [path, bytes] : shown)
       for (const std::string& form : spellings(sig())) EXPECT_FALSE(holds(bytes, form)) << path << " holds the judges' token";
@@ -662,7 +665,8 @@ TEST(Packages, NoFileShownToContestantsHoldsTheJudgesToken) {
       EXPECT_TRUE(holds(pdfText((k / "problem_statement/problem.pdf").string()), open)) << "the PDF gives the public token";
     }
     const std::string contestants = compiled(KATTIS_SOURCE, (dir / "checker-public").string(), "-DCHECKER_SIGNATURE='\"" + open + "\"'");
-    const fs::path sampleIn = k / "data/sample/worked.in";
+    const fs::path sampleIn = scratch("sample.in", slurp((dir / kCms / "input/input0.txt").string()));
+    scratch("sample.ans", slurp((dir / kCms / "output/output0.txt").string()));
     const std::string sampleOut = scratch("sample-output", pre[1]);
     const Judged home = kattis(contestants, sampleIn, sampleOut, {"score"});
     EXPECT_EQ(home.status, 42);
@@ -861,8 +865,9 @@ TEST(Packages, FromTheSettersData) {
     // subtask has two.
     std::vector<std::string> held;
     for (const fs::path& in : files(k / "data", ".in")) held.push_back(fs::relative(in, k / "data").generic_string());
-    std::vector<std::string> want = withSamples ? std::vector<std::string>{"sample/first.in", "sample/second.in"}
-                                                : std::vector<std::string>{"sample/worked.in"};
+    // The setter's samples have no reference output, which problemtools wants of a sample's answer:
+    // they are CMS's and Polygon's samples, and the Kattis package has none.
+    std::vector<std::string> want = withSamples ? std::vector<std::string>{} : std::vector<std::string>{"sample/worked.in"};
     for (const char* f : {"secret/subtask1/alpha/alpha.in", "secret/subtask1/beta/beta.in", "secret/subtask2/c2.in",
                           "secret/subtask3/c3.in", "secret/subtask4/c4.in", "secret/subtask5/c5.in"})
       want.push_back(f);
@@ -907,13 +912,18 @@ TEST(Packages, FromTheSettersData) {
       EXPECT_EQ(found, 1u) << group;
     }
     EXPECT_TRUE(holds(slurp((p / "files/cms_conf.py").string()), withSamples ? "public=i < 2," : "public=i < 1,"));
-    const std::vector<fs::path> kattisInputs = files(k / "data", ".in");
-    for (std::size_t i = 0; i < kattisInputs.size(); i++) {
+    std::vector<fs::path> order;  // the setter's inputs as CMS and Polygon number them; empty: the worked example
+    if (withSamples) order = {data / "sample/first.in", data / "sample/second.in"};
+    else order = {""};
+    for (const char* f : {"subtask1/alpha.in", "subtask1/beta.in", "subtask2/c2.in", "subtask3/c3.in", "subtask4/c4.in", "subtask5/c5.in"})
+      order.push_back(data / f);
+    for (std::size_t i = 0; i < order.size(); i++) {
       const fs::path cmsIn = c / ("input/input" + std::to_string(i) + ".txt"), cmsAns = c / ("output/output" + std::to_string(i) + ".txt");
-      EXPECT_EQ(slurp(cmsIn.string()), slurp(kattisInputs[i].string())) << i;
       EXPECT_EQ(slurp((p / "tests" / ("0" + std::to_string(i + 1))).string()), slurp(cmsIn.string())) << i;
+      if (order[i].empty()) continue;  // the worked example, for which the solution stores no output
+      EXPECT_EQ(slurp(cmsIn.string()), slurp(order[i].string())) << i;
+      EXPECT_EQ(slurp(cmsAns.string()), slurp(fs::path(order[i]).replace_extension(".ans").string())) << i;
       const std::string output = scratch("cms-output", spawnProgram(right, {}, cmsIn.string()).out);
-      if (fs::path(kattisInputs[i]).stem() == "worked") continue;  // no solution output for it
       Outcome judged = spawnProgram((c / "check/checker").string(), {cmsIn.string(), cmsAns.string(), output});
       EXPECT_EQ(judged.out, "1.0000000\n") << i << ": " << judged.err;
     }
