@@ -28,8 +28,8 @@ const char kHelp[] =
     "  --spare-ref R  under subtask 3, the reference is up to R pens below k (default 0)\n"
     "  --token W      the input's first token, which the checker ignores (default pens)\n"
     "  --canonical    contest data: the input and the answer in the plain layout that validate\n"
-    "                 asks for, the output spaced plainly too; refuses sizes beyond the checker's\n"
-    "                 tables, T < 1, a subtask below 1 and the faults miss-target and\n"
+    "                 asks for, the output spaced plainly too; refuses n, k, T and a subtask\n"
+    "                 beyond the limits validate enforces, and the faults miss-target and\n"
     "                 cycle, which can break the target tree\n"
     "  --help         this text\n";
 

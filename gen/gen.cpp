@@ -4,10 +4,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
-// The checker's tables: nodes 1..204, pens 0..404; canonical files stay within them.
-constexpr int kMaxNodes = 204, kMaxPens = 404;
+#include "validate/validate.h"
 
+namespace {
 // splitmix64: the same runs from the same seed on every machine and library.
 struct Rng {
   std::uint64_t s;
@@ -336,7 +335,7 @@ Triple generate(const GenPlan& plan) {
     int ref = k;
     if (plan.subtask == 3 && plan.spareRef > 0) ref = std::max(0, k - r.below(plan.spareRef + 1));
     if (f == Fault::penMismatch) ref = k == 0 || r.chance(50) ? k + 1 : k - 1;
-    if (plan.canonical && ref > kMaxPens) ref = k - 1;
+    if (plan.canonical && ref > task::kMaxPens) ref = k - 1;
     ans.num(ref, "\n");
   }
   out.word(plan.fault == Fault::badSignature && !sigAtStart ? alterSignature(sig, r) : sig);
@@ -346,10 +345,14 @@ Triple generate(const GenPlan& plan) {
 }
 
 std::string canonicalRefusal(const GenPlan& plan) {
-  if (plan.n < 1 || plan.n > kMaxNodes) return "n must lie within 1..204, the nodes the checker holds";
-  if (plan.k < 0 || plan.k > kMaxPens) return "k must lie within 0..404: the answer's pen counts do";
-  if (plan.T < 1) return "there must be a test case at least";
-  if (plan.subtask < 1) return "the subtask must be at least 1";
+  if (plan.n < 1 || plan.n > task::kMaxNodes)
+    return "n must lie within 1.." + std::to_string(task::kMaxNodes) + ", the nodes the checker holds";
+  if (plan.k < 0 || plan.k > task::kMaxPens) return "k must lie within 0.." + std::to_string(task::kMaxPens) + ": the answer's pen counts do";
+  if (plan.T < 1 || plan.T > task::kMaxTests)
+    return "T must lie within 1.." + std::to_string(task::kMaxTests) + ", the test cases a file of the task holds";
+  if (plan.subtask < task::kFirstSubtask || plan.subtask > task::kLastSubtask)
+    return "the subtask must lie within " + std::to_string(task::kFirstSubtask) + ".." + std::to_string(task::kLastSubtask) +
+           ", the task's subtasks";
   if (plan.fault == Fault::missTarget) return "the fault miss-target spoils the input's target tree";
   // The steps after the cycle need not get the graph back to a tree, and the final graph is the target.
   if (plan.fault == Fault::cycle) return "the fault cycle can leave a target that is no tree";

@@ -8,3 +8,4 @@ extern const char kSubmission[];     // submission.cpp, the demonstration submis
 extern const char kKattisProblem[], kKattisDomjudge[], kKattisTestdata[], kKattisSample[], kKattisSecret[], kKattisSubtask[];
 extern const char kCmsTask[], kCmsReadme[];
 extern const char kPolygonProblem[], kPolygonCmsConf[], kPolygonReadme[];
+extern const char kValidateLimits[];  // validate/validate.h, the task's limits, written into the validator packages carry

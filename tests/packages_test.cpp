@@ -8,147 +8,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
-
-namespace fs = std::filesystem;
+#include "tests/packages_harness.h"
 
 namespace {
 // Another setter's signature, which must differ from this build's whatever that is.
 const std::string kOtherSignature = otherSig();
-
-// The statement filled in with a signature, told to contestants or not; returns its path.
-std::string writeStatement(const std::string& name, const std::string& signature, const char* tell = "yes") {
-  const std::string html = scratch(name + ".html", "");
-  Outcome o = spawnProgram(MKPACKAGES, {"statement", "--example", EXAMPLE_DIR, "--signature", signature,
-                                        "--tell-signature", tell, html});
-  EXPECT_EQ(o.status, 0) << o.err;
-  return html;
-}
-
-// Runs mkpackages on the folder dir with a statement for the signature and a stand-in for its PDF,
-// each written once, so that the sources stay older than what was written from them.
-Outcome runPackages(const fs::path& dir, const std::string& signature, const std::string& problem = "pens",
-                    const std::vector<std::string>& more = {}) {
-  static const std::string pdf = scratch("statement.pdf", "%PDF-1.4 stand-in\n");
-  static std::map<std::string, std::string> statements;
-  if (statements.count(signature) == 0) statements[signature] = writeStatement("statement-" + signature, signature);
-  std::vector<std::string> args{"packages", "--name", problem, "--example", EXAMPLE_DIR, "--signature", signature,
-                                "--statement", statements[signature], "--statement-pdf", pdf, "--validate", VALIDATE_SOURCE,
-                                "--kattis", KATTIS_SOURCE, "--cms", CMS_SOURCE, "--cms-checker", CMS_CHECKER,
-                                "--testlib", TESTLIB_SOURCE};
-  args.insert(args.end(), more.begin(), more.end());
-  args.push_back(dir.string());
-  return spawnProgram(MKPACKAGES, args);
-}
-
-// Writes the packages with a signature into a folder of the scratch space and returns it.
-fs::path writePackages(const std::string& name, const std::string& signature, const std::string& problem = "pens") {
-  fs::path dir = freshFolder(name);
-  Outcome o = runPackages(dir, signature, problem);
-  EXPECT_EQ(o.status, 0) << o.err;
-  return dir;
-}
-
-const fs::path& packages() {
-  static const fs::path dir = writePackages("packages", sig());
-  return dir;
-}
-const fs::path kKattis = "kattis/pens", kCms = "cms/pens", kPolygon = "polygon/pens";
-
-// Every file and link under dir by its relative path: a file's bytes, a link's target.
-std::map<std::string, std::string> tree(const fs::path& dir) {
-  std::map<std::string, std::string> all;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    std::string rel = fs::relative(e.path(), dir).generic_string();
-    if (e.is_symlink())
-      all[rel] = "link to " + fs::read_symlink(e.path()).string();
-    else if (e.is_regular_file())
-      all[rel] = slurp(e.path().string());
-  }
-  return all;
-}
-
-std::vector<fs::path> files(const fs::path& dir, const std::string& ext) {
-  std::vector<fs::path> all;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.path().extension() == ext) all.push_back(e.path());
-  std::sort(all.begin(), all.end());
-  return all;
-}
-
-void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
-
-std::string firstToken(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The entries of a zip archive as a Unix unzip reads them from its central directory: each name
-// with its file type bits and its stored bytes.
-struct ZipEntry {
-  unsigned mode;
-  std::string data;
-};
-std::map<std::string, ZipEntry> unzipped(const std::string& zip) {
-  auto num = [&](std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  std::map<std::string, ZipEntry> all;
-  const std::size_t end = zip.rfind("PK\x05\x06");
-  std::size_t at = num(end + 16, 4);
-  for (std::uint32_t n = num(end + 10, 2); n > 0; n--) {
-    const std::size_t nameSize = num(at + 28, 2), local = num(at + 42, 4);
-    const std::string name = zip.substr(at + 46, nameSize);
-    EXPECT_EQ(num(at + 10, 2), 0u) << name << " is stored";
-    all[name] = {num(at + 38, 4) >> 16 & 0170000, zip.substr(local + 30 + num(local + 26, 2) + num(local + 28, 2), num(at + 20, 4))};
-    at += 46 + nameSize + num(at + 30, 2) + num(at + 32, 2);
-  }
-  return all;
-}
-
-// One run of a Kattis checker with a test group's flags: its exit status and score file.
-struct Judged {
-  int status;
-  std::string score;
-};
-Judged kattis(const std::string& exe, const fs::path& in, const fs::path& outputFile, const std::vector<std::string>& flags) {
-  const std::string fb = freshFolder("feedback");
-  const fs::path ans = fs::path(in).replace_extension(".ans");
-  std::vector<std::string> args{in.string(), ans.string(), fb};
-  args.insert(args.end(), flags.begin(), flags.end());
-  Outcome o = spawnProgram(exe, args, outputFile.string());
-  std::error_code none;
-  return {o.status, fs::exists(fb + "/score.txt", none) ? slurp(fb + "/score.txt") : ""};
-}
-
-// The flags problemtools passes for a test file: the problem's, then its group's.
-std::vector<std::string> flagsOf(const fs::path& in) {
-  std::vector<std::string> flags{"score"};
-  const std::string group = slurp((in.parent_path() / "testdata.yaml").string());
-  const std::string key = "output_validator_flags: score ";
-  const std::size_t at = group.find(key);
-  if (at != std::string::npos) {
-    const std::string rest = group.substr(at + key.size(), group.find('\n', at) - at - key.size());
-    flags.push_back(rest.substr(0, rest.find(' ')));
-    flags.push_back(rest.substr(rest.find(' ') + 1));
-  }
-  return flags;
-}
-
-// The points a test file's group gives it: the sample scores out of 10 and counts for nothing.
-double pointsOf(const fs::path& in) {
-  const std::vector<std::string> f = flagsOf(in);
-  return f.size() == 3 ? std::atof(f[2].c_str()) : 10;
-}
 
 TEST(Packages, SameFilesEveryTime) {
   EXPECT_EQ(tree(packages()), tree(writePackages("again", sig())));
@@ -183,7 +53,6 @@ TEST(Packages, KattisLayout) {
   for (const char* line : {"type: scoring\n", "validation: custom score\n", "validator_flags: score\n", "  output: 16\n"})
     EXPECT_TRUE(holds(problem, line)) << line;
   EXPECT_GT(std::atof(slurp((k / ".timelimit").string()).c_str()), 0);
-  EXPECT_EQ(slurp((k / "input_validators/validate.cpp").string()), slurp(VALIDATE_SOURCE));
   EXPECT_EQ(slurp((k / "output_validators/checker-kattis.cpp").string()), slurp(KATTIS_SOURCE));
   for (const char* statement : {"problem.en.tex", "problem.pdf"})
     EXPECT_TRUE(fs::is_regular_file(k / "problem_statement" / statement)) << statement;
@@ -226,7 +95,8 @@ TEST(Packages, KattisZipHoldsThePackageWithoutLinks) {
 TEST(Packages, TheContestantsPageIsAnAttachmentWhenGiven) {
   const std::string page = scratch("check.html", "<!doctype html><title>check</title>\n");
   const fs::path dir = freshFolder("with-page");
-  Outcome o = runPackages(dir, sig(), "pens", {"--page", page});
+  const std::string open = publicFor(sig()), statement = writeStatement("with-page", sig(), "yes", open);
+  Outcome o = runPackages(dir, sig(), "pens", {"--statement", statement, "--public-signature", open, "--page", page});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string kattis = "kattis/pens/attachments/check.html", cms = "cms/pens/att/check.html";
   for (const std::string& at : {kattis, cms}) EXPECT_EQ(slurp((dir / at).string()), slurp(page)) << at;
@@ -438,14 +308,6 @@ TEST(Packages, PrintPdfTakesAnyPath) {
   Outcome o = spawnProgram(PRINT_PDF, {CHROMIUM, (dir / "odd#dir%41 x/page #1.html").string(), (dir / "out.pdf").string()});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(holds(slurp((dir / "out.pdf").string()), "/Title (right page)"));
-}
-
-// The <pre> blocks of a statement, in order.
-std::vector<std::string> preBlocks(const std::string& html) {
-  std::vector<std::string> all;
-  for (std::size_t at = html.find("<pre>"); at != std::string::npos; at = html.find("<pre>", at + 1))
-    all.push_back(html.substr(at + 5, html.find("</pre>", at) - at - 5));
-  return all;
 }
 
 // The statement tells contestants the build's signature, or with --tell-signature no leaves it out;

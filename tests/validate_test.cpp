@@ -68,11 +68,15 @@ const Broken kBroken[] = {
     {"minus zero", "t\n-0 1\n1\n", nullptr, false, "line 2, column 1: a minus sign on zero in the subtask"},
     {"no number", "t\n1 x\n1\n", nullptr, false, "line 2, column 3: expected the number of test cases, found 'x'"},
     {"number runs into a letter", "t\n1 1x\n1\n", nullptr, false, "line 2, column 4: expected a line break after the number of test cases, found 'x'"},
-    {"number of 30 digits", "t\n1 999999999999999999999999999999\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..2147483647, found 999999999999999999999999..."},
+    {"number of 30 digits", "t\n1 999999999999999999999999999999\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..10, found 999999999999999999999999..."},
     // Values.
-    {"subtask 0", "t\n0 1\n1\n", nullptr, false, "line 2, column 1: the subtask must be within 1..2147483647, found 0"},
-    {"no test case", "t\n1 0\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..2147483647, found 0"},
-    {"test cases beyond 32 bits", "t\n1 2147483648\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..2147483647, found 2147483648"},
+    {"subtask 0", "t\n0 1\n1\n", nullptr, false, "line 2, column 1: the subtask must be within 1..5, found 0"},
+    {"subtask 6", "t\n6 1\n1\n", nullptr, false, "line 2, column 1: the subtask must be within 1..5, found 6"},
+    {"subtask 5", "t\n5 1\n1\n", nullptr, false, ""},
+    {"no test case", "t\n1 0\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..10, found 0"},
+    {"eleven test cases", "t\n1 11\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..10, found 11"},
+    {"ten test cases", "t\n1 10\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n", nullptr, false, ""},
+    {"test cases beyond 32 bits", "t\n1 2147483648\n", nullptr, false, "line 2, column 3: the number of test cases must be within 1..10, found 2147483648"},
     {"no node", "t\n1 1\n0\n", nullptr, false, "line 3, column 1: test case 1 of 1: the node count must be within 1..204, found 0"},
     {"nodes beyond the table", "t\n1 1\n205\n", nullptr, false, "line 3, column 1: test case 1 of 1: the node count must be within 1..204, found 205"},
     {"node beyond n", "t\n1 1\n2\n1 3\n1 2\n", nullptr, false, "line 4, column 3: test case 1, initial tree: a node number must be within 1..2, found 3"},
@@ -86,7 +90,7 @@ const Broken kBroken[] = {
     {"answer count negative", "t\n1 2\n1\n1\n", "-1\n0\n", false, "line 1, column 1: test case 1 of 2: the reference pen count must be within 0..404, found -1"},
     {"answer one count more", "t\n1 2\n1\n1\n", "0\n0\n0\n", false, "line 3, column 1: expected the end of the file after the 2 pen counts the input asks for, found '0'"},
     {"answer counts on one line", "t\n1 2\n1\n1\n", "0 0\n", false, "line 1, column 2: test case 1 of 2: expected a line break after the pen count, found a space"},
-    {"answer to a broken input", "t\n1 0\n", "", false, "input file, line 2, column 3: the number of test cases must be within 1..2147483647, found 0"},
+    {"answer to a broken input", "t\n1 0\n", "", false, "input file, line 2, column 3: the number of test cases must be within 1..10, found 0"},
     // --lenient: any whitespace between items, the same content rules.
     {"lenient odd whitespace", " t\t1\r\n2 \v1\n\n1\f", nullptr, true, ""},
     {"lenient answer on one line", "t 1 2 1 1", "404\t0", true, ""},
@@ -115,11 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFiles, testing::ValuesIn(kBroken),
                          [](const testing::TestParamInfo<Broken>& i) { return testName(i.param.name); });
 
 // The fixtures whose input or answer is broken on purpose, to show what the checker does with
-// files it trusts; the rest are valid, and only these need --lenient.
+// files it trusts, or goes beyond the task's limits, which the checker takes; the rest are valid,
+// and only these need --lenient.
 const std::set<std::string> kBrokenFixtures = {
-    "answer-missing-subtask-4",         "answer-not-a-number",
-    "input-ends-before-declared-cases", "input-fewer-cases-than-declared", "input-nodes-beyond-table",
-    "input-pair-outside-nodes",         "negative-test-count",             "no-test-cases",
+    "answer-missing-subtask-4",         "answer-not-a-number",             "input-ends-before-declared-cases",
+    "input-fewer-cases-than-declared",  "input-nodes-beyond-table",        "input-pair-outside-nodes",
+    "many-cases-lowest-late",           "negative-test-count",             "no-test-cases",
     "subtask-0-pens-do-not-count",      "subtask-3-reference-int-min",     "subtask-4-missed-target",
     "subtask-5-nothing-counts",         "subtask-negative-pens-do-not-count", "target-pair-loop",
     "target-pair-twice",
@@ -173,7 +178,7 @@ TEST(Validate, CanonicalGeneratedFilesPass) {
     p.k = seed % 13 == 0 ? 404 : static_cast<int>(seed % 5);
     p.m = static_cast<int>(seed % 30);
     p.T = 1 + static_cast<int>(seed % 3);
-    p.subtask = 1 + static_cast<int>(seed % 6);
+    p.subtask = 1 + static_cast<int>(seed % 5);
     p.spareRef = static_cast<int>(seed % 3);
     p.fault = faults[seed % (sizeof faults / sizeof faults[0])];
     p.token = "case" + std::to_string(seed);
@@ -202,7 +207,8 @@ TEST(Validate, CanonicalRefusesPlansThatCannotGiveValidFiles) {
   EXPECT_EQ(canonicalRefusal(p), "");
   for (auto spoil : std::vector<void (*)(GenPlan&)>{
            [](GenPlan& q) { q.n = 205; }, [](GenPlan& q) { q.k = 405; }, [](GenPlan& q) { q.T = 0; },
-           [](GenPlan& q) { q.subtask = 0; }, [](GenPlan& q) { q.fault = Fault::missTarget; },
+           [](GenPlan& q) { q.T = 11; }, [](GenPlan& q) { q.subtask = 0; }, [](GenPlan& q) { q.subtask = 6; },
+           [](GenPlan& q) { q.fault = Fault::missTarget; },
            [](GenPlan& q) { q.fault = Fault::cycle; }}) {
     GenPlan q = p;
     spoil(q);

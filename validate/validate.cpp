@@ -1,7 +1,8 @@
 // validate: checks a test's input file, or its answer file against the input, as the input
 // validators of problem packages do: exit status 42 when the file is valid, 43 when it is not, with
-// one line on standard error saying where and what. One file and the standard library only, so that a
-// package can carry it and a judge can compile it alone (g++ -std=c++17 -O2 validate.cpp -o validate).
+// one line on standard error saying where and what. The standard library only, and the table of the
+// task's limits beside it (validate.h), which the packages write into the copy they carry, so that
+// a judge can compile that one file alone (g++ -std=c++17 -O2 validate.cpp -o validate).
 //
 //   validate [--lenient] < INPUT            checks an input file
 //   validate [--lenient] INPUT < ANSWER     checks an answer file against its input
@@ -20,12 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "validate.h"
+
 namespace {
 constexpr int kValid = 42, kInvalid = 43, kUsage = 2;
-// The checker's tables hold nodes 1..204 and pens 0..404.
-constexpr long long kMaxNodes = 204, kMaxPens = 404;
-// The checker reads the subtask and the number of test cases as 32-bit integers.
-constexpr long long kMaxInt = 2147483647;
 // Numbers are kept exactly up to here; anything larger is out of every range anyway.
 constexpr long long kHuge = 1000000000000000LL;
 
@@ -205,8 +204,8 @@ long long number(Reader& r, const char* name, long long lo, long long hi) {
 
 // One tree of a test case: n-1 pairs u v on the nodes 1..n, no loop, no pair twice, no cycle; n-1
 // distinct pairs without a cycle connect all n nodes.
-long long pairLine[kMaxNodes + 1][kMaxNodes + 1];
-int parent[kMaxNodes + 1];
+long long pairLine[task::kMaxNodes + 1][task::kMaxNodes + 1];
+int parent[task::kMaxNodes + 1];
 
 int root(int u) {
   while (parent[u] != u) u = parent[u] = parent[parent[u]];
@@ -239,13 +238,13 @@ void tree(Reader& r, int n) {
 long long input(Reader& r) {
   context = {};
   token(r);
-  number(r, "the subtask", 1, kMaxInt);
+  number(r, "the subtask", task::kFirstSubtask, task::kLastSubtask);
   after(r, ' ', "the subtask");
-  long long T = number(r, "the number of test cases", 1, kMaxInt);
+  long long T = number(r, "the number of test cases", 1, task::kMaxTests);
   after(r, '\n', "the number of test cases");
   for (long long t = 1; t <= T; t++) {
     context = {t, T, nullptr};
-    int n = static_cast<int>(number(r, "the node count", 1, kMaxNodes));
+    int n = static_cast<int>(number(r, "the node count", 1, task::kMaxNodes));
     after(r, '\n', "the node count");
     for (const char* which : {"initial", "target"}) {
       context.tree = which;
@@ -261,7 +260,7 @@ long long input(Reader& r) {
 void answer(Reader& r, long long T) {
   for (long long t = 1; t <= T; t++) {
     context = {t, T, nullptr};
-    number(r, "the reference pen count", 0, kMaxPens);
+    number(r, "the reference pen count", 0, task::kMaxPens);
     after(r, '\n', "the pen count");
   }
   context = {};

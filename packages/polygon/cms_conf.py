@@ -3,7 +3,8 @@
 # (tests 01, the sample, weighing nothing, then one group per subtask), and the test cases again,
 # since the importer makes every test public and this is the only place where that can be undone.
 # Each test case names its files by the digest CMS's file store gives them, as the importer's own
-# records do; only test 01, the sample, is public.
+# records do; only the samples, test 01 (and those after it when the setter's data has several),
+# are public.
 import os
 
 from cms.db import Testcase
@@ -14,7 +15,7 @@ _tests = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 
 def _testcase(i):
     path = os.path.join(_tests, "%02d" % (i + 1))
-    return Testcase(codename="%03d" % i, public=i == 0, input=path_digest(path), output=path_digest(path + ".a"))
+    return Testcase(codename="%03d" % i, public=i < {samples}, input=path_digest(path), output=path_digest(path + ".a"))
 
 
 general = {"token_mode": "disabled", "score_mode": "max_subtask"}

@@ -1,0 +1,45 @@
+# The packages target of a build configured with a setter's data set (CHECKER_DATA) and solution
+# (CHECKER_SOLUTION): it writes every package from that data, the solution as the accepted
+# submission, and fails naming a file that validate refuses. Variables: SOURCE (the project),
+# SCRATCH (a folder of its own), CXX (the compiler).
+file(REMOVE_RECURSE ${SCRATCH})
+set(data ${SCRATCH}/data)
+foreach(s RANGE 1 5)
+  file(WRITE ${data}/subtask${s}/one.in "one\n${s} 1\n1\n")
+  file(WRITE ${data}/subtask${s}/one.ans "0\n")
+endforeach()
+file(WRITE ${data}/subtask1/two.in "two\n1 1\n2\n1 2\n1 2\n")
+file(WRITE ${data}/subtask1/two.ans "1\n")
+file(WRITE ${SCRATCH}/solution.cpp "int main() { return 0; }\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${SCRATCH}/build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=${CXX}
+                        -DCHECKER_WEB=OFF -DCHECKER_TESTS=OFF -DCHECKER_BENCH=OFF -DCHECKER_DATA=${data}
+                        -DCHECKER_SOLUTION=${SCRATCH}/solution.cpp
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "configuring with CHECKER_DATA failed:\n${said}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH}/build --target packages --parallel 4
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the packages target failed on a valid data set:\n${said}")
+endif()
+set(k ${SCRATCH}/build/packages/kattis/pens)
+foreach(file data/sample/worked.in data/secret/subtask1/one/one.in data/secret/subtask1/two/two.ans data/secret/subtask2/one.in
+             data/secret/subtask5/one.ans submissions/accepted/solution.cpp)
+  if(NOT EXISTS ${k}/${file})
+    message(FATAL_ERROR "the packages from CHECKER_DATA lack kattis/pens/${file}:\n${said}")
+  endif()
+endforeach()
+file(READ ${SCRATCH}/build/packages/cms/pens/task.yaml task)
+if(NOT task MATCHES "\nn_input: 7\n")
+  message(FATAL_ERROR "the CMS task does not hold the sample and the six files of the data set:\n${task}")
+endif()
+file(WRITE ${data}/subtask2/bad.in "bad\n2 11\n")
+file(WRITE ${data}/subtask2/bad.ans "0\n")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH}/build --target packages
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+string(FIND "${said}" "${data}/subtask2/bad.in is refused by validate: line 2, column 3: the number of test cases" at)
+if(NOT failed OR at EQUAL -1)
+  message(FATAL_ERROR "the packages target did not fail naming subtask2/bad.in:\n${said}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
