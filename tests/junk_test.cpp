@@ -167,14 +167,47 @@ TEST(Junk, TheJudgesFilesMustBeReadableTheOutputReadsAsEmptyWhenItIsNot) {
   EXPECT_TRUE(says(unjudged({in, out, "/dev/zero"}, "answer a device"), "neither a regular file nor a pipe"));
 }
 
+// A file of `bytes` bytes that starts with head, the rest NUL bytes, made sparse: it takes no room.
+std::string sparse(const std::string& name, const std::string& head, long long bytes) {
+  const std::string path = scratch(name, head);
+  EXPECT_EQ(truncate(path.c_str(), bytes), 0) << path;
+  return path;
+}
+
 // No file is read past the bound: an output of one endless token, a sparse file just past 1 GiB,
-// fails there and is never accepted; a judge's file that long gives no verdict.
+// fails there and is never accepted. A judge's file that long gives no verdict, even where the
+// check would have stopped reading it early: a short valid answer or input followed by NUL bytes.
+// Its size is known, so it is refused before anything is read; one of just 1 GiB is read.
 TEST(Junk, NoFileIsReadPastTheBound) {
-  const std::string in = scratch("in", kInput), ans = scratch("ans", kAnswer);
-  const std::string longOut = scratch("long-output", "");
-  ASSERT_EQ(truncate(longOut.c_str(), kReadLimit + 1), 0);
-  EXPECT_EQ(judged({in, longOut, ans}, "output past the bound"), "Invalid signature\n0.000000\n");
-  EXPECT_TRUE(says(unjudged({longOut, scratch("out", validRun()), ans}, "input past the bound"), "to its end"));
+  const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
+  EXPECT_EQ(judged({in, sparse("long-output", "", kReadLimit + 1), ans}, "output past the bound"),
+            "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({sparse("in-at-bound", kInput, kReadLimit), out, sparse("ans-at-bound", kAnswer, kReadLimit)},
+                   "input and answer of just 1 GiB"),
+            "Correct\n10.000000\n");
+  const std::string refused = "is longer than 1 GiB, the most the checker reads of a file\n";
+  struct Case {
+    const char* what;
+    std::string input, answer, said;
+  };
+  const std::string longIn = sparse("long-in", kInput, kReadLimit + 1), longAns = sparse("long-ans", kAnswer, kReadLimit + 1),
+                    hugeAns = sparse("huge-ans", kAnswer, kReadLimit * 3 / 2);
+  const Case cases[] = {
+      {"input past the bound", longIn, ans, "input file " + longIn + ": " + refused},
+      {"answer past the bound", in, longAns, "answer file " + longAns + ": " + refused},
+      {"answer of 1.5 GiB", in, hugeAns, "answer file " + hugeAns + ": " + refused},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unjudged({c.input, out, c.answer}, c.what), "checker: cannot read the " + c.said);
+}
+
+// A judge's file that breaks off while it is read gives no verdict: memory the process does not map
+// fails its read, in a file the size check lets through (it says 0 bytes).
+TEST(Junk, AJudgesFileThatFailsWhileReadGivesNoVerdict) {
+  const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
+  EXPECT_EQ(unjudged({"/proc/self/mem", out, ans}, "input a read error"),
+            "checker: cannot read the input file /proc/self/mem: it cannot be read to its end\n");
+  EXPECT_EQ(unjudged({in, out, "/proc/self/mem"}, "answer a read error"),
+            "checker: cannot read the answer file /proc/self/mem: it cannot be read to its end\n");
 }
 
 // The same files through checker-kattis, as a package's output validator gets them: the output on
