@@ -4,6 +4,7 @@
 #include <ostream>
 
 // explain INPUT OUTPUT ANSWER [--dot FILE] [--html FILE]. Writes the report to out and usage
-// errors to err. Returns 0 when the run is accepted, 1 when it is rejected, 2 on wrong usage.
-// Never writes the verdict file.
+// errors to err. Returns 0 when the run is accepted, 1 when it is rejected, 2 on wrong usage, where
+// the checker gives no verdict (the judge's files cannot be read whole) and where a file asked for
+// cannot be written. Never writes the verdict file.
 int explain(int argc, char** argv, std::ostream& out, std::ostream& err);
