@@ -136,8 +136,8 @@ constexpr int kNameMax = 255;
 
 // Writes the verdict to a fresh file beside the path and renames it over whatever is there: a
 // link, a stale verdict, a file this run may not write. When that fails, the file at the path is
-// written in place if it is the judge's and this run may; when nothing can be put there, whatever stale verdict can be
-// removed is removed, so that it is not taken for this run's.
+// written in place if it is the judge's and this run may; when nothing can be put there, whatever
+// stale verdict can be removed is removed, so that it is not taken for this run's.
 bool replaceFile(const char* path, const char* text, std::size_t len) {
   // A temporary path that does not fit could not be opened anyway.
   char tmp[PATH_MAX];

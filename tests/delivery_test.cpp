@@ -1,7 +1,8 @@
 // Delivery of the verdict file, end to end: whatever another program left at the verdict path, the
 // judged program puts this run's two lines there as a fresh regular file, writes them into the file
-// there when it may write it but not replace it, or into a pipe the judge can have made; else it
-// says so on standard error and ends with status 1, having removed what it could. It never writes
+// there when it cannot replace it and the file is the judge's (its user's or root's, writable by
+// neither group nor others), or into a pipe the judge can have made; else it says so on standard
+// error and ends with status 1, having removed what it could. It never writes
 // through a link, leaves no other file behind, and a reader never sees half a verdict where the
 // path can be replaced.
 #include <fcntl.h>
