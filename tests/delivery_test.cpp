@@ -461,7 +461,7 @@ TEST(Delivery, AnotherUsersFileKeptOpenInAStickyFolderIsNeverVouchedFor) {
 // another user of the judge's group could otherwise rewrite a delivered verdict.
 TEST(Delivery, AFreshVerdictIsWritableByTheCheckersUserAlone) {
   const std::string d = folder("umask"), v = d + "/verdict";
-  for (mode_t mask : {0000, 0002, 0022, 0077}) {
+  for (mode_t mask : {0000u, 0002u, 0022u, 0077u}) {
     SCOPED_TRACE("umask " + std::to_string(mask));
     fs::remove_all(d);
     fs::create_directories(d);
