@@ -421,6 +421,8 @@ TEST(Delivery, AnotherUsersFileKeptOpenInAStickyFolderIsNeverVouchedFor) {
   std::ofstream(in) << kInput;
   std::ofstream(out).close();  // an empty output: "Invalid signature"
   std::ofstream(ans) << "1\n";
+  for (const std::string& f : {in, out, ans}) fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write |
+                                                                     fs::perms::group_read | fs::perms::others_read);
   const std::string rejected = "Invalid signature\n0.000000\n", program = std::string(DELIVERY_PROGRAM) + "kept-open";
   struct Run {
     const char* checkerUser;
