@@ -311,6 +311,14 @@ TEST(Delivery, AStaleVerdictOfAnotherUserIsReplacedWrittenInPlaceOrReported) {
          judgeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
        },
        "", 1},
+      // The judge's pipe for a checker that runs as nobody: nobody's, that only nobody may write.
+      {"sticky-own-pipe", shared,
+       [=](const std::string& path) {
+         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         ASSERT_EQ(chown(path.c_str(), kChecker, kChecker), 0);
+         judgeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       fresh, 0},
       // Root's pipe with the judge's reader behind it, but others may write it: another user puts a
       // verdict of theirs in first. The checker's verdict must not follow it into the pipe, as if
       // delivered: the reader finds only the other user's, and the run says it is not its own.
