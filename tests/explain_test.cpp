@@ -1,4 +1,5 @@
 // explain: the same verdict as the checker, and the failure placed where it happened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -251,6 +252,12 @@ TEST(Explain, AFileItCannotWriteExitsWithTwo) {
         EXPECT_EQ(t.first, out == accepted ? "verdict: Correct (10.000000)" : "verdict: Invalid signature (0.000000)");
         EXPECT_EQ(t.err, std::string("explain: cannot write ") + path + "\n");
       }
+  // The report itself, where standard output is full.
+  for (const std::string& out : {accepted, rejected}) {
+    const Outcome o = spawnPrepared(EXPLAIN, {in, out, ans}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "explain: cannot write the report to standard output\n");
+  }
   const std::string dot = scratch("written.dot", ""), html = scratch("written.html", "");
   EXPECT_EQ(tell(in, accepted, ans, {"--dot", dot, "--html", html}).status, 0);
   EXPECT_EQ(tell(in, rejected, ans, {"--dot", dot, "--html", html}).status, 1);
