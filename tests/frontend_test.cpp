@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "checker/reader.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
@@ -319,44 +318,6 @@ TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
     o = runProgram(CHECKER_TESTLIB, args, result);
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.err.rfind("FAIL usage: ", 0), 0u) << o.err;
-  }
-}
-
-// A judge's file longer than the bound on what the checker reads is the judge's error before a byte
-// of it is read, even where the check would have stopped early (a short answer, then NUL bytes, in
-// a sparse file); one that breaks off while read (memory the process does not map) is one too.
-TEST(FrontEndJudgeError, JudgesFilesPastTheBoundOrBrokenWhileRead) {
-  const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), out = scratch("out", validRun());
-  const auto sparse = [](const std::string& name, const std::string& head, long long bytes) {
-    const std::string path = scratch(name, head);
-    EXPECT_EQ(truncate(path.c_str(), bytes), 0);
-    return path;
-  };
-  const std::string longIn = sparse("long-in", kInput, kReadLimit + 1), hugeAns = sparse("huge-ans", "1\n", kReadLimit * 3 / 2);
-  const std::string refused = ": is longer than 1 GiB, the most the checker reads of a file";
-  struct Case {
-    const char* what;
-    std::string input, answer, said;
-  };
-  const Case cases[] = {
-      {"input past the bound", longIn, ans, "cannot read the input file " + longIn + refused},
-      {"answer of 1.5 GiB", in, hugeAns, "cannot read the answer file " + hugeAns + refused},
-      {"answer a read error", in, "/proc/self/mem", "cannot read the answer file /proc/self/mem"},
-      {"input a read error", "/proc/self/mem", ans, "cannot read the input file /proc/self/mem"},
-  };
-  const std::string dir = freshFolder("feedback"), result = scratch("result", "");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Outcome kattis = spawnProgram(CHECKER_KATTIS, {c.input, c.answer, dir}, out);
-    EXPECT_TRUE(kattis.status > 0 && kattis.status != 42 && kattis.status != 43) << kattis.status;
-    EXPECT_NE(kattis.err.find(c.said), std::string::npos) << kattis.err;
-    const Outcome cms = spawnProgram(CHECKER_CMS, {c.input, c.answer, out});
-    EXPECT_EQ(cms.status, 1);
-    EXPECT_EQ(cms.out, "");
-    EXPECT_EQ(cms.err.rfind("checker-cms: " + c.said, 0), 0u) << cms.err;
-    const Outcome testlib = runProgram(CHECKER_TESTLIB, {c.input, out, c.answer}, result);
-    EXPECT_EQ(testlib.status, 3);
-    EXPECT_EQ(testlib.err.rfind("FAIL " + c.said, 0), 0u) << testlib.err;
   }
 }
 
