@@ -46,13 +46,17 @@ bool isSignature(const char* token, int len);
 extern Src inf, ouf, ans;
 
 // Checks the files argv[1..3] (input, output, answer) and ends through `report`, or through
-// `noVerdict` when the input or the answer (the judge's own) cannot be read whole: it sets
-// brokenRead for that, which a host that goes on after the run resets. An output that cannot be
-// read reads as empty.
+// `noVerdict` when the input or the answer (the judge's own) cannot be read whole. An output that
+// cannot be read reads as empty.
 [[noreturn]] void run(int argc, char** argv);
 // A person's `--help` as the only argument (a judge always passes files): the usage goes to
 // standard output and the process ends, with status 0 when it was written. Other arguments return.
 void answerHelp(int argc, char** argv, const char* usage);
+// The opening part of `run`, for a host that checks the files its own way: opens the three files,
+// ending through `noVerdict` where the input or the answer cannot be opened or is longer than
+// kReadLimit, and sets brokenRead so that a read of theirs that breaks off ends the check through
+// `noVerdict` too. A host that goes on after the check resets brokenRead.
+void openRun(int argc, char** argv);
 // Checks the three sources as they have been opened and ends through `report`.
 [[noreturn]] void judge();
 

@@ -69,13 +69,21 @@ struct QuietWrites {
   QuietWrites& operator=(const QuietWrites&) = delete;
 };
 
-// Whether a pipe found at the path can be the judge's own, waiting for the verdict there: it belongs
-// to the checker's user or to root, and sits in a folder of theirs that no other user may change,
-// or sticky, where other users may not take away or swap what is not theirs. Anyone else's pipe
-// would hand the verdict to a process of theirs, which could then put any verdict in its place.
+// Whether what stands at the path is the judge's to hand the verdict to: it belongs to the checker's
+// user or to root, and neither group nor others may write it. Anyone else could put any verdict
+// there after the run, or in a pipe before the checker's own.
+bool judgesOwn(const struct stat& st) {
+  return (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether a pipe found at the path can be the judge's own, waiting for the verdict there: besides
+// being the judge's (judgesOwn), it sits in a folder of the checker's user or root that no other
+// user may change, or sticky, where other users may not take away or swap what is not theirs.
+// Anyone else's pipe would hand the verdict to a process of theirs, which could then put any
+// verdict in its place.
 bool judgesPipe(const char* path, const struct stat& pipe) {
+  if (!judgesOwn(pipe)) return false;
   const uid_t me = geteuid();
-  if (pipe.st_uid != me && pipe.st_uid != 0) return false;
   char dir[PATH_MAX];
   const char* slash = std::strrchr(path, '/');
   const int dirLen = slash == nullptr || slash == path ? 1 : static_cast<int>(slash - path);
@@ -100,17 +108,19 @@ int openJudgesPipe(const char* path, const struct stat& seen) {
   return fd;
 }
 
-// For a path that cannot be replaced: a stale verdict in a sticky folder that another user owns, a
-// folder this run may not write, a file mounted on its own into a read-only tree, a path too long
-// for a temporary name beside it. Left alone, what it holds would pass for this run's verdict. The
-// write cannot be atomic: a reader meanwhile may see an empty file or the start of the verdict.
+// For a path that cannot be replaced: a verdict file the judge made in a folder this run may not
+// write, one mounted on its own into a read-only tree, a path too long for a temporary name beside
+// it. Only a file of the judge's (judgesOwn) is written: into anyone else's, such as one another
+// user planted in a sticky folder and keeps open, its owner could write another verdict once this
+// run's is there, and the exit status would vouch for it. The write cannot be atomic: a reader
+// meanwhile may see an empty file or the start of the verdict.
 bool inPlace(const char* path, const char* text, std::size_t len) {
   // Without O_NONBLOCK a pipe planted at the path would hold the run until someone read it.
   int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   // A file with a second name is some other file too, which this run has no business writing.
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && ftruncate(fd, 0) == 0;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && judgesOwn(st) && ftruncate(fd, 0) == 0;
   if (ok && !writeAll(fd, text, len)) {
     // The start of a verdict could read as another score; an empty file reads as none.
     ok = false;
@@ -126,8 +136,8 @@ constexpr int kNameMax = 255;
 
 // Writes the verdict to a fresh file beside the path and renames it over whatever is there: a
 // link, a stale verdict, a file this run may not write. When that fails, the file at the path is
-// written in place if this run may; when nothing can be put there, whatever stale verdict can be
-// removed is removed, so that it is not taken for this run's.
+// written in place if it is the judge's and this run may; when nothing can be put there, whatever
+// stale verdict can be removed is removed, so that it is not taken for this run's.
 bool replaceFile(const char* path, const char* text, std::size_t len) {
   // A temporary path that does not fit could not be opened anyway.
   char tmp[PATH_MAX];
@@ -138,10 +148,11 @@ bool replaceFile(const char* path, const char* text, std::size_t len) {
   int made = std::snprintf(tmp, sizeof tmp, "%.*s.%.*s.XXXXXX", dirLen, path, keep, base);
   int fd = made > 0 && static_cast<std::size_t>(made) < sizeof tmp ? mkstemp(tmp) : -1;
   if (fd >= 0) {
-    // mkstemp makes a file only its owner may read; the judge may run as another user.
+    // mkstemp makes a file only its owner may read; the judge may run as another user. No other
+    // user may write it, whatever the umask allows: they could put another verdict in its place.
     mode_t mask = umask(0);
     umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, text, len);
+    bool ok = fchmod(fd, 0644 & ~mask) == 0 && writeAll(fd, text, len);
     ok = close(fd) == 0 && ok;
     if (ok && rename(tmp, path) == 0) return true;
     // An empty folder planted at the path can go; a file cannot be renamed over a folder.

@@ -95,12 +95,14 @@ Opened failedWith(int error) {
   return Opened::failed;
 }
 
-// What an open descriptor is, readied for reading when it is to be read.
-Opened kind(int fd) {
+// What an open descriptor is, readied for reading when it is to be read; `whole` refuses a regular
+// file longer than the bound.
+Opened kind(int fd, bool whole) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return failedWith(errno);
   if (S_ISDIR(st.st_mode)) return failedWith(EISDIR);
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return Opened::notRead;
+  if (whole && S_ISREG(st.st_mode) && st.st_size > kReadLimit) return Opened::tooLong;
 #ifndef _WIN32
   const int flags = fcntl(fd, F_GETFL);
   if (flags == -1) return failedWith(errno);
@@ -113,8 +115,8 @@ Opened kind(int fd) {
 }
 
 // Reads an open descriptor if it is a regular file or a pipe, and closes it otherwise.
-Opened take(Src& s, int fd) {
-  Opened o = kind(fd);
+Opened take(Src& s, int fd, bool whole) {
+  Opened o = kind(fd, whole);
   if (o == Opened::file || o == Opened::pipe) {
     s.f = fdopen(fd, "rb");
     if (s.f == nullptr) o = failedWith(errno);
@@ -142,9 +144,8 @@ bool start(Src& s) {
     }
   }
 }
-}  // namespace
 
-Opened openFile(Src& s, const char* path) {
+Opened openPath(Src& s, const char* path, bool whole) {
   closeSrc(s);
   if (path == nullptr) return failedWith(ENOENT);
 #ifdef _WIN32
@@ -154,8 +155,12 @@ Opened openFile(Src& s, const char* path) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
   if (fd < 0) return failedWith(errno);
-  return take(s, fd);
+  return take(s, fd, whole);
 }
+}  // namespace
+
+Opened openFile(Src& s, const char* path) { return openPath(s, path, false); }
+Opened openWhole(Src& s, const char* path) { return openPath(s, path, true); }
 
 Opened openHanded(Src& s, int fd) {
   closeSrc(s);
@@ -166,10 +171,11 @@ Opened openHanded(Src& s, int fd) {
   // A copy, so that closing the source leaves the descriptor as it was handed over.
   int own = dup(fd);
   if (own < 0) return failedWith(errno);
-  return take(s, own);
+  return take(s, own, false);
 }
 
 const char* whyNotRead(Opened o) {
+  if (o == Opened::tooLong) return "is longer than 1 GiB, the most the checker reads of a file";
   return o == Opened::notRead ? "is neither a regular file nor a pipe" : std::strerror(lastError);
 }
 

@@ -6,7 +6,8 @@
 
 // The most a file is read of: 1 GiB, about a hundred times the largest legal output. A file that
 // goes on past it fails the read there, so that no file, an endless pipe included, keeps a run
-// going for ever; an output that fails can never be accepted.
+// going for ever; an output that fails can never be accepted. A judge's own file that is longer is
+// refused as it is opened (openWhole) where its size is known.
 constexpr long long kReadLimit = 1LL << 30;
 
 // A file read through a fixed buffer, so that memory never grows with the file's size, or a text
@@ -27,11 +28,17 @@ enum class Opened {
   file,     // a regular file, open for reading
   pipe,     // a pipe, open for reading
   notRead,  // something else that opened, a device or a socket: it reads as an empty file
+  tooLong,  // a regular file longer than kReadLimit, refused by openWhole: it reads as an empty file
   failed,   // it cannot be read (missing, not permitted, a folder, a descriptor not open for
             // reading): it reads as an empty file too; whyNotRead says why
 };
 // Opens a file by its path; a null path fails.
 Opened openFile(Src& s, const char* path);
+// Opens, as openFile does, a file that the run must read whole, one of the judge's own: a regular
+// file longer than kReadLimit is refused before anything of it is read, for a check that stopped
+// short of the bound would pass it as a file that can be read. A pipe, whose length is not known,
+// fails its read where it reaches the bound.
+Opened openWhole(Src& s, const char* path);
 // Reads a descriptor handed to the program, such as standard input, in binary; closeSrc closes it.
 Opened openHanded(Src& s, int fd);
 // Reads a text in memory, which must outlive the reads.
@@ -50,7 +57,7 @@ int readToken(Src& s, char* buf, int cap);
 // cannot read whole: it may end the run there.
 extern void (*brokenRead)(const Src& s);
 // Why the last open did not read the file, in words for a judge's log ("Is a directory", "is
-// neither a regular file nor a pipe").
+// neither a regular file nor a pipe", "is longer than 1 GiB, the most the checker reads of a file").
 const char* whyNotRead(Opened o);
 // Whether the next read from the stream is bound to fail.
 bool spent(const Src& s);

@@ -129,11 +129,11 @@ static const char* judgePath[2];
 }
 
 static void judgeFile(Src& s, const char* which, const char* path) {
-  const Opened o = openFile(s, path);
+  const Opened o = openWhole(s, path);
   if (o != Opened::file && o != Opened::pipe) unreadable(which, path, whyNotRead(o));
 }
 
-void run(int argc, char** argv) {
+void openRun(int argc, char** argv) {
   const auto arg = [&](int i) { return i < argc ? argv[i] : nullptr; };
   judgePath[0] = arg(1);
   judgePath[1] = arg(3);
@@ -144,6 +144,10 @@ void run(int argc, char** argv) {
   judgeFile(inf, "input", judgePath[0]);
   openFile(ouf, arg(2));
   judgeFile(ans, "answer", judgePath[1]);
+}
+
+void run(int argc, char** argv) {
+  openRun(argc, argv);
   judge();
 }
 

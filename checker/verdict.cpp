@@ -47,10 +47,12 @@ void noVerdict(const char* words) {
 #endif
   // What is left could be neither replaced, written nor removed: some earlier verdict, or whatever
   // another program put there.
-  if (vpath != nullptr && !withdraw(vpath))
+  const bool left = vpath != nullptr && !withdraw(vpath);
+  // A host that goes on says the words in its own way, once.
+  if (endRun != nullptr) endRun();
+  if (left)
     std::fprintf(stderr, "checker: %s; what stands at %s is not this run's verdict\n", words, vpath);
   else
     std::fprintf(stderr, "checker: %s\n", words);
-  if (endRun != nullptr) endRun();
   std::exit(kNoVerdict);
 }

@@ -17,7 +17,7 @@ inline bool accepted(Verdict v) { return v == kCorrect || v == kPartiallyCorrect
 // own files cannot be read, the verdict file cannot be written): whatever verdict stands at `vpath`
 // is taken away where it can be, "checker: " and the words go to standard error, and the process
 // exits with status kNoVerdict; a host that set `endRun` leaves through it with `vnone` set and the
-// words in vmsg.
+// words in vmsg, which it says itself: nothing is printed then.
 [[noreturn]] void noVerdict(const char* words);
 constexpr int kNoVerdict = 1;
 

@@ -12,7 +12,9 @@ const char kUsage[] = "usage: explain INPUT OUTPUT ANSWER [--dot FILE] [--html F
 const char kAbout[] =
     "Runs the checker on the three files as the judge does and says why the run got its verdict: the\n"
     "verdict, then the test case, the step and the rule that decided it. It writes no verdict file.\n"
-    "Exits with status 0 when the run is accepted and 1 when it is rejected.\n"
+    "Exits with status 0 when the run is accepted and 1 when it is rejected; 2 on wrong usage, where\n"
+    "the checker gives no verdict (the input or the answer cannot be read whole) and where a file\n"
+    "asked for cannot be written.\n"
     "\n"
     "  --dot FILE    the graph at the moment that decided, as a Graphviz DOT picture\n"
     "  --html FILE   a replay page of the run, to open in a browser\n"
@@ -43,31 +45,52 @@ int explain(int argc, char** argv, std::ostream& screen, std::ostream& err) {
     return 2;
   }
 
-  // As the judged checker does: the judge's own files must be readable, the output reads as empty
-  // when it is not.
-  Src* sources[] = {&inf, &ouf, &ans};
-  const char* names[] = {"input", "output", "answer"};
-  for (std::size_t i = 0; i < 3; i++) {
-    const Opened o = openFile(*sources[i], files[i + 1]);
-    if (i != 1 && o != Opened::file && o != Opened::pipe) {
-      err << "explain: cannot read the " << names[i] << " file " << files[i + 1] << ": " << whyNotRead(o)
-          << "; the checker gives no verdict\n";
-      return 2;
-    }
+  // The checker's own opening of the files, with its rule: where a judge's file cannot be read, or
+  // breaks off while the check reads it, there is no verdict to explain. explain never touches the
+  // verdict file, not even to take a stale one away.
+  struct NoVerdict {};
+  const char* wasPath = vpath;
+  void (*wasEnd)() = endRun;
+  vpath = nullptr;
+  endRun = [] { throw NoVerdict{}; };
+  bool opened = true;
+  try {
+    openRun(static_cast<int>(files.size()), files.data());
+  } catch (const NoVerdict&) {
+    opened = false;
   }
+  endRun = wasEnd;
   History kept;
-  const Diagnosis d = diagnose(files[1], html != nullptr ? keepHistory(kept) : RunHooks{});
+  Diagnosis d;
+  if (opened) d = diagnose(files[1], html != nullptr ? keepHistory(kept) : RunHooks{});
+  vpath = wasPath;
+  brokenRead = nullptr;
+  if (vnone) {
+    err << "explain: " << vmsg << "; the checker gives no verdict\n";
+    return 2;
+  }
   if (html != nullptr) finishHistory(kept, d);
   screen << verdictLine(d) << "\n" << reasonText(d);
+  // A file asked for and not written is explain's own failure, whatever the verdict. A stream is
+  // looked at once closed, so that the last of it failing to reach the file counts too.
+  int status = accepted(d.verdict) ? 0 : 1;
   if (dot != nullptr) {
     std::ofstream f(dot, std::ios::trunc);
     writeDot(f, d);
-    if (!f) err << "explain: cannot write " << dot << "\n";
+    f.close();
+    if (!f) {
+      err << "explain: cannot write " << dot << "\n";
+      status = 2;
+    }
   }
   if (html != nullptr) {
     std::ofstream f(html, std::ios::binary | std::ios::trunc);
     writePage(f, d, kept);
-    if (!f) err << "explain: cannot write " << html << "\n";
+    f.close();
+    if (!f) {
+      err << "explain: cannot write " << html << "\n";
+      status = 2;
+    }
   }
-  return accepted(d.verdict) ? 0 : 1;
+  return status;
 }

@@ -3,4 +3,12 @@
 
 #include "explain/explain.h"
 
-int main(int argc, char** argv) { return explain(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  const int status = explain(argc, argv, std::cout, std::cerr);
+  // The report is what was asked for: one that did not reach standard output is no success.
+  if (!std::cout.flush()) {
+    std::cerr << "explain: cannot write the report to standard output\n";
+    return 2;
+  }
+  return status;
+}

@@ -20,7 +20,7 @@ std::string openSources(const char* input, const char* output, const char* answe
 std::string brokenSources(const char* input, const char* answer);
 
 // Opens one of the judge's own files as s; false when it cannot be read. It must be a regular
-// file: it is opened twice, which a pipe would not survive.
+// file, no longer than kReadLimit: it is opened twice, which a pipe would not survive.
 bool openJudgeFile(Src& s, const char* path);
 
 // Opens the answer file as `ans`. A plain list is read as it is. A reference output, which opens

@@ -7,7 +7,20 @@
 
 #include "judges/judges.h"
 
-bool openJudgeFile(Src& s, const char* path) { return openFile(s, path) == Opened::file; }
+namespace {
+Opened lastJudgeOpen = Opened::file;
+
+// What failed with one of the judge's own files, in words: its length where that is what refused it.
+std::string unreadable(const char* which, const char* path) {
+  const std::string why = lastJudgeOpen == Opened::tooLong ? std::string(": ") + whyNotRead(lastJudgeOpen) : " as a regular file";
+  return std::string("cannot read the ") + which + " file " + path + why;
+}
+}  // namespace
+
+bool openJudgeFile(Src& s, const char* path) {
+  lastJudgeOpen = openWhole(s, path);
+  return lastJudgeOpen == Opened::file;
+}
 
 std::string openSources(const char* input, const char* output, const char* answer) {
 #ifdef _WIN32
@@ -26,14 +39,14 @@ std::string openSources(const char* input, const char* output, const char* answe
   else if (const Opened o = openHanded(ouf, 0); o == Opened::failed)
     return std::string("cannot read the output from standard input: ") + whyNotRead(o);
   // The input's third item is its test-case count, which bounds what a reference output can add.
-  if (!openJudgeFile(inf, input)) return std::string("cannot read the input file ") + input + " as a regular file";
+  if (!openJudgeFile(inf, input)) return unreadable("input", input);
   char skipped[1];
   readToken(inf, skipped, 0);
   int declared = 0, cases = 0;
   readInt(inf, declared);
   readInt(inf, cases);
-  if (!openJudgeFile(inf, input)) return std::string("cannot read the input file ") + input + " as a regular file";
-  if (!openAnswer(answer, cases)) return std::string("cannot read the answer file ") + answer + " as a regular file";
+  if (!openJudgeFile(inf, input)) return unreadable("input", input);
+  if (!openAnswer(answer, cases)) return unreadable("answer", answer);
   return "";
 }
 

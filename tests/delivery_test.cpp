@@ -1,7 +1,8 @@
 // Delivery of the verdict file, end to end: whatever another program left at the verdict path, the
 // judged program puts this run's two lines there as a fresh regular file, writes them into the file
-// there when it may write it but not replace it, or into a pipe the judge can have made; else it
-// says so on standard error and ends with status 1, having removed what it could. It never writes
+// there when it cannot replace it and the file is the judge's (its user's or root's, writable by
+// neither group nor others), or into a pipe the judge can have made; else it says so on standard
+// error and ends with status 1, having removed what it could. It never writes
 // through a link, leaves no other file behind, and a reader never sees half a verdict where the
 // path can be replaced.
 #include <fcntl.h>
@@ -27,18 +28,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/delivery.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 int judgeEnd = -1;  // the judge's end of a pipe at the verdict path, held across a case
-const std::string kCorrect = "Correct\n10.000000\n";
-const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";
 
-// Each case has a program of its own, built with the verdict path DELIVERY_DIR/NAME/verdict, or
-// inside DELIVERY_DIR/NAME for the long ones.
-std::string folder(const std::string& name) { return std::string(DELIVERY_DIR) + "/" + name; }
+// The long verdict paths lie inside DELIVERY_DIR/NAME.
 std::string verdictOf(const std::string& name) {
   if (name == "long-name") return LONG_NAME_VERDICT;
   if (name == "long-path") return LONG_PATH_VERDICT;
@@ -55,12 +53,6 @@ bool isRegular(const std::string& path) {
   return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& d : fs::directory_iterator(dir)) names.insert(d.path().filename().string());
-  return names;
-}
-
 struct Case {
   const char* name;
   int status;  // 0: delivered; 1: not, said on standard error
@@ -73,7 +65,7 @@ std::vector<Case> cases() {
   const std::string outside = folder("outside");
   const auto stale = [](const std::string& v) { std::ofstream(v) << "Wrong answer\n0.000000\n"; };
   const auto fresh = [](const std::string& v, const Outcome&) {
-    EXPECT_TRUE(isRegular(v));
+    ASSERT_TRUE(isRegular(v));  // a pipe left there would hold the read below
     EXPECT_EQ(slurp(v), kCorrect);
   };
   // The pipe is replaced by the verdict file, and the reader holding it gets nothing.
@@ -160,6 +152,16 @@ std::vector<Case> cases() {
        },
        nullptr,
        replacedUnread},
+      // A pipe of root's that others may write can be fed by anyone before the checker's verdict
+      // reaches it: it is no judge's, and is replaced.
+      {"pipe-others-may-write", 0,
+       [=](const std::string& v) {
+         ASSERT_EQ(mkfifo(v.c_str(), 0666), 0);
+         ASSERT_EQ(chmod(v.c_str(), 0666), 0);
+         judgeEnd = open(v.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       nullptr,
+       replacedUnread},
       // A pipe in a folder that anyone may change can have been swapped for anyone's: replaced.
       {"pipe-open-folder", 0,
        [=](const std::string& v) {
@@ -214,93 +216,20 @@ TEST(Delivery, WhateverIsAtThePathGetsThisRunsVerdictOrNone) {
   }
 }
 
-// The checker runs as another user (nobody) where the verdict path belongs to root, as a judge's
-// sandbox user does with a stale verdict its judge left, or as a contestant's planted one: the stale
-// "Correct" must not stand for this run, whose output is empty. Where the path cannot be replaced
-// but the file may be written, it is written in place; where it can be neither replaced, written nor
-// removed, the checker says so and ends with status 1.
-TEST(Delivery, AStaleVerdictOfAnotherUserIsReplacedWrittenInPlaceOrReported) {
-  if (geteuid() != 0) GTEST_SKIP() << "making a verdict file of another user than the checker's needs root";
-  if (std::string(SETPRIV).empty()) GTEST_SKIP() << "setpriv, which runs the checker as nobody, is missing";
-  const std::string outside = folder("outside-nobody"), fresh = "Invalid signature\n0.000000\n";
-  const auto mode = [](const std::string& path, fs::perms p) { fs::permissions(path, p); };
-  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
-  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const auto stale = [=](const std::string& path) {
-    std::ofstream(path) << kCorrect;
-    mode(path, rw);
-  };
-  struct Other {
-    const char* name;
-    fs::perms folder;
-    std::function<void(const std::string& path)> plant;
-    std::string want;  // at the path after the run; empty for a pipe, which must have been given nothing
-    int status;
-  };
-  const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
-  const std::vector<Other> others = {
-      {"sticky", shared, stale, fresh, 0},
-      {"unwritable", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                         fs::perms::others_exec,
-       stale, fresh, 0},
-      // Read-only in a shared sticky folder such as /tmp: it can be neither replaced, written nor
-      // removed, and a judge would read it as this run's.
-      {"sticky-readonly", shared,
-       [=](const std::string& path) {
-         std::ofstream(path) << kCorrect;
-         mode(path, r);
-       },
-       kCorrect, 1},
-      // A second name makes it another file too, which is not written through.
-      {"hardlink", shared,
-       [=](const std::string& path) {
-         std::ofstream(outside + "/precious") << "precious data\n";
-         mode(outside + "/precious", rw);
-         fs::create_hard_link(outside + "/precious", path);
-       },
-       "precious data\n", 1},
-      // Another user's pipe with a reader of theirs behind it: it cannot be replaced or removed, and
-      // the reader gets nothing; what it would write there for the judge is not this run's verdict.
-      {"sticky-pipe", shared,
-       [=](const std::string& path) {
-         ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-         ASSERT_EQ(chown(path.c_str(), 65533, 65533), 0);
-         judgeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-       },
-       "", 1},
-  };
-  fs::remove_all(outside);
-  fs::create_directories(outside);
-  // The run's own files, which nobody must be able to read.
-  const std::string in = outside + "/in", out = outside + "/out", ans = outside + "/ans";
-  std::ofstream(in) << kInput;
-  std::ofstream(out).close();
-  std::ofstream(ans) << "1\n";
-  for (const Other& c : others) {
-    SCOPED_TRACE(c.name);
-    const std::string d = folder(c.name), v = d + "/verdict";
+// A fresh verdict file is written by the checker's user alone, whatever its umask lets others do:
+// another user of the judge's group could otherwise rewrite a delivered verdict.
+TEST(Delivery, AFreshVerdictIsWritableByTheCheckersUserAlone) {
+  const std::string d = folder("umask"), v = d + "/verdict";
+  for (mode_t mask : {0000u, 0002u, 0022u, 0077u}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
     fs::remove_all(d);
     fs::create_directories(d);
-    fs::permissions(d, c.folder);
-    c.plant(v);
-    const std::set<std::string> before = entries(d);
-    Outcome o = spawnProgram(SETPRIV, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                       std::string(DELIVERY_PROGRAM) + c.name, in, out, ans});
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, c.status == 0 ? "" : "checker: cannot put the verdict (Invalid signature, 0.000000) at " + v +
-                                              "; what stands at " + v + " is not this run's verdict\n");
-    if (c.want.empty()) {
-      char got[64];
-      EXPECT_LE(read(judgeEnd, got, sizeof got), 0);
-      close(judgeEnd);
-    } else {
-      EXPECT_EQ(slurp(v), c.want);
-    }
-    EXPECT_EQ(entries(d), before);
+    const Outcome o = spawnPrepared(std::string(DELIVERY_PROGRAM) + "umask", emptyOutputRun(), [mask] { umask(mask); });
+    EXPECT_EQ(o.status, 0) << o.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(v.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask);
   }
-  EXPECT_EQ(slurp(outside + "/precious"), "precious data\n");
 }
 
 // A judging system whose sandbox has a read-only tree with the verdict file mounted writable into it.
@@ -320,6 +249,7 @@ TEST(Delivery, AVerdictFileMountedIntoAReadOnlyTreeIsWrittenInPlace) {
   mounts.at.push_back(d);
   std::ofstream(v).close();
   std::ofstream(file) << kCorrect;
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);  // the judge's: only the checker's user (root here) may write it
   ASSERT_EQ(mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   ASSERT_EQ(mount(file.c_str(), v.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   mounts.at.push_back(v);

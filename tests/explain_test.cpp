@@ -1,4 +1,5 @@
 // explain: the same verdict as the checker, and the failure placed where it happened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -200,20 +201,68 @@ TEST(Explain, WrongUsageExitsWithTwo) {
   EXPECT_EQ(explain(5, dangling, o, e), 2);
   EXPECT_NE(e.str().find("usage: explain INPUT OUTPUT ANSWER [--dot FILE]"), std::string::npos);
 }
-// The checker gives no verdict when the judge's own files cannot be read, and explain says so.
+// The checker gives no verdict when the judge's own files cannot be read, or not whole, and explain
+// says so in the checker's words: a file missing or no file, one past the bound on what the checker
+// reads (its first token 1.5 GiB of NUL bytes; a short answer, then NUL bytes), one that breaks off
+// while read (memory the process does not map).
 TEST(Explain, AJudgesFileThatCannotBeReadExitsWithTwo) {
-  const std::string in = scratch("in", "x 1 0\n"), out = scratch("out", sig() + " " + sig()), ans = scratch("ans", "");
+  // A passing run of one test case, which reads the answer.
+  const std::string in = scratch("in", "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n"), ans = scratch("ans", "1\n");
+  const std::string out = scratch("out", sig() + "\n1 1\n3\n1 1 2\n" + sig());
+  const auto sparse = [](const std::string& name, const std::string& head) {
+    const std::string path = scratch(name, head);
+    EXPECT_EQ(truncate(path.c_str(), kReadLimit * 3 / 2), 0);
+    return path;
+  };
+  const std::string nulInput = sparse("nul-input", ""), longAnswer = sparse("long-answer", "1\n");
   struct Case {
     std::string input, answer, said;
-  } cases[] = {{"/nonexistent", ans, "explain: cannot read the input file /nonexistent: No such file or directory"},
-               {in, "/dev/zero", "explain: cannot read the answer file /dev/zero: is neither a regular file nor a pipe"}};
+  } cases[] = {
+      {"/nonexistent", ans, "cannot read the input file /nonexistent: No such file or directory"},
+      {in, "/dev/zero", "cannot read the answer file /dev/zero: is neither a regular file nor a pipe"},
+      {nulInput, ans, "cannot read the input file " + nulInput + ": is longer than 1 GiB, the most the checker reads of a file"},
+      {in, longAnswer, "cannot read the answer file " + longAnswer + ": is longer than 1 GiB, the most the checker reads of a file"},
+      {"/proc/self/mem", ans, "cannot read the input file /proc/self/mem: it cannot be read to its end"},
+      {in, "/proc/self/mem", "cannot read the answer file /proc/self/mem: it cannot be read to its end"},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const Outcome checker = spawnProgram(CHECKER_NOWHERE, {c.input, out, c.answer});
+    EXPECT_EQ(checker.status, 1);
+    EXPECT_EQ(checker.err, "checker: " + c.said + "\n");
     Told t = tell(c.input, out, c.answer);
-    EXPECT_EQ(t.status, 2) << c.said;
-    EXPECT_EQ(t.all, "") << c.said;
-    EXPECT_EQ(t.err, c.said + "; the checker gives no verdict\n");
+    EXPECT_EQ(t.status, 2);
+    EXPECT_EQ(t.all, "");
+    EXPECT_EQ(t.err, "explain: " + c.said + "; the checker gives no verdict\n");
   }
   EXPECT_EQ(tell(in, "/dev/zero", ans).first, "verdict: Invalid signature (0.000000)");
+}
+
+// A picture or page asked for and not written is explain's own failure, exit 2 whatever the verdict,
+// also where only the last of it fails to reach the file (a full device).
+TEST(Explain, AFileItCannotWriteExitsWithTwo) {
+  const std::string in = scratch("in", "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n"), ans = scratch("ans", "1\n");
+  const std::string accepted = scratch("accepted", sig() + "\n1 1\n3\n1 1 2\n" + sig()), rejected = scratch("rejected", "");
+  for (const char* flag : {"--dot", "--html"})
+    for (const char* path : {"/nonexistent/x", "/dev/full"})
+      for (const std::string& out : {accepted, rejected}) {
+        SCOPED_TRACE(std::string(flag) + " " + path + (out == accepted ? ", accepted" : ", rejected"));
+        Told t = tell(in, out, ans, {flag, path});
+        EXPECT_EQ(t.status, 2);
+        EXPECT_EQ(t.first, out == accepted ? "verdict: Correct (10.000000)" : "verdict: Invalid signature (0.000000)");
+        EXPECT_EQ(t.err, std::string("explain: cannot write ") + path + "\n");
+      }
+  // The report itself, where standard output is full.
+  for (const std::string& out : {accepted, rejected}) {
+    const Outcome o = spawnPrepared(EXPLAIN, {in, out, ans}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "explain: cannot write the report to standard output\n");
+  }
+  const std::string dot = scratch("written.dot", ""), html = scratch("written.html", "");
+  EXPECT_EQ(tell(in, accepted, ans, {"--dot", dot, "--html", html}).status, 0);
+  EXPECT_EQ(tell(in, rejected, ans, {"--dot", dot, "--html", html}).status, 1);
+  EXPECT_NE(slurp(dot), "");
+  EXPECT_NE(slurp(html), "");
 }
 // An output cut at the bound on what the checker reads is told as cut, not as empty.
 TEST(Explain, AnOutputPastTheBoundIsToldAsCut) {

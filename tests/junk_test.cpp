@@ -167,14 +167,80 @@ TEST(Junk, TheJudgesFilesMustBeReadableTheOutputReadsAsEmptyWhenItIsNot) {
   EXPECT_TRUE(says(unjudged({in, out, "/dev/zero"}, "answer a device"), "neither a regular file nor a pipe"));
 }
 
+// A file of `bytes` bytes that starts with head, the rest NUL bytes, made sparse: it takes no room.
+std::string sparse(const std::string& name, const std::string& head, long long bytes) {
+  const std::string path = scratch(name, head);
+  EXPECT_EQ(truncate(path.c_str(), bytes), 0) << path;
+  return path;
+}
+
 // No file is read past the bound: an output of one endless token, a sparse file just past 1 GiB,
-// fails there and is never accepted; a judge's file that long gives no verdict.
+// fails there and is never accepted. A judge's file that long gives no verdict, even where the
+// check would have stopped reading it early: a short valid answer or input followed by NUL bytes.
+// Its size is known, so it is refused before anything is read; one of just 1 GiB is read.
 TEST(Junk, NoFileIsReadPastTheBound) {
-  const std::string in = scratch("in", kInput), ans = scratch("ans", kAnswer);
-  const std::string longOut = scratch("long-output", "");
-  ASSERT_EQ(truncate(longOut.c_str(), kReadLimit + 1), 0);
-  EXPECT_EQ(judged({in, longOut, ans}, "output past the bound"), "Invalid signature\n0.000000\n");
-  EXPECT_TRUE(says(unjudged({longOut, scratch("out", validRun()), ans}, "input past the bound"), "to its end"));
+  const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
+  EXPECT_EQ(judged({in, sparse("long-output", "", kReadLimit + 1), ans}, "output past the bound"),
+            "Invalid signature\n0.000000\n");
+  EXPECT_EQ(judged({sparse("in-at-bound", kInput, kReadLimit), out, sparse("ans-at-bound", kAnswer, kReadLimit)},
+                   "input and answer of just 1 GiB"),
+            "Correct\n10.000000\n");
+  const std::string refused = "is longer than 1 GiB, the most the checker reads of a file\n";
+  struct Case {
+    const char* what;
+    std::string input, answer, said;
+  };
+  const std::string longIn = sparse("long-in", kInput, kReadLimit + 1), longAns = sparse("long-ans", kAnswer, kReadLimit + 1),
+                    hugeAns = sparse("huge-ans", kAnswer, kReadLimit * 3 / 2);
+  const Case cases[] = {
+      {"input past the bound", longIn, ans, "input file " + longIn + ": " + refused},
+      {"answer past the bound", in, longAns, "answer file " + longAns + ": " + refused},
+      {"answer of 1.5 GiB", in, hugeAns, "answer file " + hugeAns + ": " + refused},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unjudged({c.input, out, c.answer}, c.what), "checker: cannot read the " + c.said);
+}
+
+// A judge's file that breaks off while it is read gives no verdict: memory the process does not map
+// fails its read, in a file the size check lets through (it says 0 bytes).
+TEST(Junk, AJudgesFileThatFailsWhileReadGivesNoVerdict) {
+  const std::string in = scratch("in", kInput), out = scratch("out", validRun()), ans = scratch("ans", kAnswer);
+  EXPECT_EQ(unjudged({"/proc/self/mem", out, ans}, "input a read error"),
+            "checker: cannot read the input file /proc/self/mem: it cannot be read to its end\n");
+  EXPECT_EQ(unjudged({in, out, "/proc/self/mem"}, "answer a read error"),
+            "checker: cannot read the answer file /proc/self/mem: it cannot be read to its end\n");
+}
+
+// Through the front ends too, a judge's file longer than the bound on what the checker reads is the
+// judge's error before a byte of it is read, even where the check would have stopped early (a short answer, then NUL bytes, in
+// a sparse file); one that breaks off while read (memory the process does not map) is one too.
+TEST(Junk, FrontEndsRefuseJudgesFilesPastTheBoundOrBrokenWhileRead) {
+  const std::string in = scratch("in", kInput), ans = scratch("ans", kAnswer), out = scratch("out", validRun());
+  const std::string longIn = sparse("long-in", kInput, kReadLimit + 1), hugeAns = sparse("huge-ans", kAnswer, kReadLimit * 3 / 2);
+  const std::string refused = ": is longer than 1 GiB, the most the checker reads of a file";
+  struct Case {
+    const char* what;
+    std::string input, answer, said;
+  };
+  const Case cases[] = {
+      {"input past the bound", longIn, ans, "cannot read the input file " + longIn + refused},
+      {"answer of 1.5 GiB", in, hugeAns, "cannot read the answer file " + hugeAns + refused},
+      {"answer a read error", in, "/proc/self/mem", "cannot read the answer file /proc/self/mem"},
+      {"input a read error", "/proc/self/mem", ans, "cannot read the input file /proc/self/mem"},
+  };
+  const std::string dir = freshFolder("feedback"), result = scratch("result", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome kattis = spawnProgram(CHECKER_KATTIS, {c.input, c.answer, dir}, out);
+    EXPECT_TRUE(kattis.status > 0 && kattis.status != 42 && kattis.status != 43) << kattis.status;
+    EXPECT_NE(kattis.err.find(c.said), std::string::npos) << kattis.err;
+    const Outcome cms = spawnProgram(CHECKER_CMS, {c.input, c.answer, out});
+    EXPECT_EQ(cms.status, 1);
+    EXPECT_EQ(cms.out, "");
+    EXPECT_EQ(cms.err.rfind("checker-cms: " + c.said, 0), 0u) << cms.err;
+    const Outcome testlib = runProgram(CHECKER_TESTLIB, {c.input, out, c.answer}, result);
+    EXPECT_EQ(testlib.status, 3);
+    EXPECT_EQ(testlib.err.rfind("FAIL " + c.said, 0), 0u) << testlib.err;
+  }
 }
 
 // The same files through checker-kattis, as a package's output validator gets them: the output on
