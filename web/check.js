@@ -103,28 +103,21 @@
   // frame is shown before its page goes in, so that the page opens at the size it is shown.
   function showReplay(shown) {
     replay.hidden = !shown;
-    $('replay-tools').hidden = !shown;
     $('replay-hint').hidden = shown;
   }
 
-  // The replay's frame is sandboxed: scripts run in it, but with no origin of their own they cannot
-  // reach this page. What follows explain's page in it (web/replay-frame.js) answers for the
-  // moment shown; `shown` numbers the pages it holds, so that a late answer of one gone is dropped.
-  const frameScript = $('replay-frame-source').textContent;
-  let shown = 0;
-
+  // The replay's frame holds explain's page alone, sandboxed: its scripts run, and it may save its
+  // pictures and video, but with no origin of its own nothing in it can reach this page.
   function showReplayPage(html) {
     showReplay(true);
-    replay.srcdoc = html + '<script data-run="' + ++shown + '">' + frameScript + '<\/script>';
+    replay.srcdoc = html;
   }
 
   function clearResult() {
     report.textContent = '';
     $('timing').textContent = '';
-    shown++;
     replay.removeAttribute('srcdoc');
     showReplay(false);
-    $('save-svg').disabled = $('save-png').disabled = true;
   }
 
   function check() {
@@ -256,60 +249,6 @@
     if (placed) check();
     else table.batch(asItems(dropped));
   });
-
-  // ---- saving the moment shown ----
-  function download(blob, name) {
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(blob);
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
-  }
-
-  // What the frame says is data from a page the run's files fill: only the answer to this page's
-  // own ask is taken, and only as text and numbers.
-  let asked = null; // { ask, use }
-  let asks = 0;
-  window.addEventListener('message', (ev) => {
-    const msg = ev.data;
-    if (ev.source !== replay.contentWindow || !msg || msg.run !== String(shown)) return;
-    if (msg.type === 'drawn') $('save-svg').disabled = $('save-png').disabled = msg.graph !== true;
-    else if (msg.type === 'moment' && asked && msg.ask === asked.ask && typeof msg.text === 'string' &&
-             Number.isFinite(msg.width) && Number.isFinite(msg.height)) {
-      const use = asked.use;
-      asked = null;
-      use({ text: msg.text, width: msg.width, height: msg.height, name: /^[\w-]{1,100}$/.test(msg.name) ? msg.name : 'replay' });
-    }
-  });
-
-  function withMoment(use) {
-    asked = { ask: ++asks, use };
-    replay.contentWindow.postMessage({ type: 'moment', ask: asked.ask }, '*');
-  }
-
-  $('save-svg').addEventListener('click', () => withMoment((m) => {
-    download(new Blob([m.text], { type: 'image/svg+xml' }), m.name + '.svg');
-  }));
-
-  $('save-png').addEventListener('click', () => withMoment((m) => {
-    const img = new Image();
-    const url = URL.createObjectURL(new Blob([m.text], { type: 'image/svg+xml' }));
-    img.onload = () => {
-      const scale = 2;
-      const canvas = document.createElement('canvas');
-      canvas.width = Math.max(1, Math.round(m.width * scale));
-      canvas.height = Math.max(1, Math.round(m.height * scale));
-      const g = canvas.getContext('2d');
-      g.fillStyle = '#fff';
-      g.fillRect(0, 0, canvas.width, canvas.height);
-      g.drawImage(img, 0, 0, canvas.width, canvas.height);
-      URL.revokeObjectURL(url);
-      canvas.toBlob((png) => download(png, m.name + '.png'), 'image/png');
-    };
-    img.src = url;
-  }));
 
   // ---- making a run ----
   function showFaults(names) {

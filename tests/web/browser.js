@@ -57,31 +57,22 @@ async function checkFiles(page, paths, { replay = true } = {}) {
 }
 
 // Waits for the check that runs to end; what #verdict, #report and the replay then hold: the
-// frame's page split into explain's page and what the check page put after it.
+// frame's page, and the verdict its own page was drawn with.
 async function result(page, replay = true, timeout = 120000) {
   await page.waitForFunction((replay) => {
     const v = document.getElementById('verdict');
     if (v.dataset.state === 'error') return true;
     if (v.dataset.state !== 'done') return false;
-    if (!replay) return true;
-    return document.getElementById('report').textContent.startsWith('verdict: ') && document.getElementById('replay').srcdoc !== '' &&
-      !document.getElementById('save-svg').disabled;
+    return !replay || (document.getElementById('report').textContent.startsWith('verdict: ') && document.getElementById('replay').srcdoc !== '');
   }, replay, { timeout });
   const got = await page.evaluate(() => ({
     state: document.getElementById('verdict').dataset.state,
     verdict: document.getElementById('verdict').textContent,
     report: document.getElementById('report').textContent,
-    srcdoc: document.getElementById('replay').srcdoc,
+    replay: document.getElementById('replay').srcdoc,
   }));
-  const added = got.srcdoc.lastIndexOf('<script data-run=');
-  got.replay = added < 0 ? got.srcdoc : got.srcdoc.slice(0, added);
-  got.added = added < 0 ? '' : got.srcdoc.slice(added);
-  delete got.srcdoc;
-  const frame = await replayFrame(page);
-  got.replayVerdict = frame ? await frame.evaluate(() => {
-    const main = document.getElementById('replay');
-    return main ? main.dataset.verdict : null;
-  }) : null;
+  const frame = replay && got.state === 'done' ? await drawnReplay(page, timeout) : null;
+  got.replayVerdict = frame ? await frame.evaluate(() => document.getElementById('replay').dataset.verdict) : null;
   return got;
 }
 
@@ -89,6 +80,17 @@ async function result(page, replay = true, timeout = 120000) {
 async function replayFrame(page) {
   const element = await page.$('#replay');
   return element && element.contentFrame();
+}
+
+// The replay's frame once the page it was last given has loaded and run its script. The frame
+// goes on showing the page it held until the new one comes: each page found is marked, so that a
+// page on its way out is never taken for the next.
+async function drawnReplay(page, timeout = 120000) {
+  const frame = await replayFrame(page);
+  await frame.waitForFunction(() => !window.seenByTests && document.readyState === 'complete' &&
+    document.getElementById('replay') !== null, null, { timeout });
+  await frame.evaluate(() => { window.seenByTests = true; });
+  return frame;
 }
 
 module.exports = { open, openPage, checkFiles, result, replayFrame };

@@ -82,7 +82,6 @@ function assertSame(got, want, what) {
   assert.equal(got.verdict, want.verdict, what + ': verdict');
   assert.equal(got.report, want.report, what + ': report');
   assert.ok(got.replay === want.replay, what + ': the replay is not the page explain --html writes');
-  assert.match(got.added, /^<script data-run="\d+">(?![^]*<script)[^]*<\/script>$/, what + ': what follows the replay page in its frame');
   assert.equal(got.replayVerdict, want.verdict.split('\n')[0], what + ': replay data-verdict');
 }
 

@@ -1,6 +1,6 @@
 // The page in a real browser (headless Chromium), from file://, against the native programs: the
 // verdict is the verdict file's bytes, the report explain's, the replay explain's page; many
-// outputs (page_batch.js), a paste, a drop, gen's form, a saved moment, the replay's sandbox, and
+// outputs (page_batch.js), a paste, a drop, gen's form, the replay's sandbox and its saved pictures, and
 // hostile files. No request may leave the page.
 // Usage: node page_test.js files|largest|batch|hostile|paste|gen|save|served   (one CTest test each)
 'use strict';
@@ -248,26 +248,54 @@ const groups = {
       await frame.evaluate(() => { location.hash = '#case=1&moment=5'; });
       await frame.waitForFunction(() => document.getElementById('replay').dataset.moment === '5');
     });
-    for (const moment of [1, 7]) {
-      await frame.evaluate((m) => { location.hash = '#case=1&moment=' + m; }, moment);
-      await frame.waitForFunction((m) => document.getElementById('replay').dataset.moment === String(m), moment);
-      const shown = await frame.$$eval('#graph [data-edge].edge', (els) => els.map((e) => e.dataset.edge).sort());
-      assert.ok(shown.length > 0);
-      const [svg] = await Promise.all([p.page.waitForEvent('download'), p.page.click('#save-svg')]);
-      assert.equal(svg.suggestedFilename(), 'replay-case1-moment' + moment + '.svg');
-      const text = fs.readFileSync(await svg.path(), 'utf8');
-      assert.match(text, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-      const saved = await p.page.evaluate((text) => {
-        const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
-        if (doc.querySelector('parsererror')) return null;
-        return [...doc.querySelectorAll('[data-edge].edge')].map((e) => e.getAttribute('data-edge')).sort();
-      }, text);
-      assert.deepEqual(saved, shown, 'the saved SVG\'s edges at moment ' + moment);
-      const [png] = await Promise.all([p.page.waitForEvent('download'), p.page.click('#save-png')]);
-      const bytes = fs.readFileSync(await png.path());
-      assert.ok(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
-      assert.ok(bytes.readUInt32BE(16) > 100 && bytes.readUInt32BE(20) > 100, 'PNG of ' + bytes.readUInt32BE(16) + 'x' + bytes.readUInt32BE(20));
-    }
+    // The replay's own buttons, inside the sandbox: the moment as SVG (its edges those shown, its
+    // caption the moment's words) and PNG, and the play as a video.
+    for (const moment of [1, 7])
+      await t.test('the moment saved from inside the frame, at moment ' + moment, async () => {
+        await frame.evaluate((m) => { location.hash = '#case=1&moment=' + m; }, moment);
+        await frame.waitForFunction((m) => document.getElementById('replay').dataset.moment === String(m), moment);
+        const shown = await frame.$$eval('#graph [data-edge].edge', (els) => els.map((e) => e.dataset.edge).sort());
+        assert.ok(shown.length > 0);
+        const words = ['test case 1, ' + await frame.textContent('#moment-label'), await frame.textContent('#step-line')];
+        const [svg] = await Promise.all([p.page.waitForEvent('download'), frame.click('#save-svg')]);
+        assert.equal(svg.suggestedFilename(), 'replay-case1-moment' + moment + '.svg');
+        const saved = await p.page.evaluate((text) => {
+          const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+          if (doc.querySelector('parsererror') || doc.documentElement.namespaceURI !== 'http://www.w3.org/2000/svg') return null;
+          return {
+            edges: [...doc.querySelectorAll('[data-edge].edge')].map((e) => e.getAttribute('data-edge')).sort(),
+            caption: [...doc.querySelectorAll('.caption')].map((e) => e.textContent),
+          };
+        }, fs.readFileSync(await svg.path(), 'utf8'));
+        assert.ok(saved, 'the saved SVG does not parse');
+        assert.deepEqual(saved.edges, shown, 'the saved SVG\'s edges');
+        assert.deepEqual(saved.caption.slice(0, 2), words, 'the saved SVG\'s caption');
+        const [png] = await Promise.all([p.page.waitForEvent('download'), frame.click('#save-png')]);
+        assert.equal(png.suggestedFilename(), 'replay-case1-moment' + moment + '.png');
+        const bytes = fs.readFileSync(await png.path());
+        assert.ok(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
+        assert.ok(bytes.readUInt32BE(16) > 100 && bytes.readUInt32BE(20) > 100, 'PNG of ' + bytes.readUInt32BE(16) + 'x' + bytes.readUInt32BE(20));
+      });
+    await t.test('the play recorded from inside the frame', async () => {
+      await frame.selectOption('#speed', '20');
+      const [video] = await Promise.all([p.page.waitForEvent('download', { timeout: 60000 }), frame.click('#record')]);
+      assert.equal(video.suggestedFilename(), 'replay-case1-moments7-41.webm');
+      const webm = fs.readFileSync(await video.path());
+      assert.ok(webm.length > 0 && webm.subarray(0, 4).equals(Buffer.from([0x1a, 0x45, 0xdf, 0xa3])), 'not a WebM file: ' + webm.length + ' bytes');
+    });
+    await t.test('the frame is light or dark with the page', async () => {
+      const lightness = (css) => {
+        const [r, g, b] = css.match(/[\d.]+/g).map(Number);
+        return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+      };
+      for (const scheme of ['dark', 'light']) {
+        await p.page.emulateMedia({ colorScheme: scheme });
+        const page = await p.page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+        const replay = await frame.evaluate(() => getComputedStyle(document.body).backgroundColor);
+        assert.equal(lightness(page) > 0.5, scheme === 'light', 'the page is ' + page + ' in ' + scheme);
+        assert.equal(lightness(replay) > 0.5, scheme === 'light', 'the replay is ' + replay + ' in ' + scheme);
+      }
+    });
   },
 };
 
