@@ -1,0 +1,366 @@
+// The runs: every solution in a process group of its own under the limits, watched from one loop
+// that waits for signals only, so that a Ctrl-C, a finished run and a run past its wall clock are
+// all seen at the same place and no process is ever left behind.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "tester/tester.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// A test at work: its solution running, or its output being judged by a child of the tester.
+struct Slot {
+  std::size_t test = 0;
+  pid_t pid = 0;
+  bool judging = false;
+  Clock::time_point start;
+  bool overWall = false;  // ended by the tester at the wall-clock limit
+  int pipe = -1;          // the judging child's result
+  std::string output, errors;
+};
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The run's last line on standard error, for a failed run's row: the words of an uncaught
+// exception or an assertion, as much as a row can take.
+std::string lastWords(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  f.seekg(std::max<std::streamoff>(0, size - 4096));
+  std::string tail((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+  tail = tail.substr(tail.rfind('\n') == std::string::npos ? 0 : tail.rfind('\n') + 1);
+  for (char& c : tail)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return tail.size() > 160 ? tail.substr(0, 157) + "..." : tail;
+}
+
+// Where the run's allocation failed, in the words C++, C and Python runtimes use for it.
+bool outOfMemory(const std::string& errors) {
+  std::ifstream f(errors, std::ios::binary);
+  std::string text(65536, '\0');
+  f.read(&text[0], static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(f.gcount()));
+  for (const char* words : {"std::bad_alloc", "Cannot allocate memory", "MemoryError", "out of memory"})
+    if (text.find(words) != std::string::npos) return true;
+  return false;
+}
+
+class Runs {
+ public:
+  Runs(const Options& o, const std::vector<Test>& tests, const std::string& tmp, std::vector<Result>& results)
+      : o_(o), tests_(tests), tmp_(tmp), results_(results) {
+    for (const std::string& a : o.command) args_.push_back(a);
+    for (std::string& a : args_) argv_.push_back(&a[0]);
+    argv_.push_back(nullptr);
+  }
+
+  // Starts test i's solution; false with error_ set when it cannot be.
+  bool start(std::size_t i) {
+    Slot s;
+    s.test = i;
+    s.output = tmp_ + "/output-" + std::to_string(i);
+    s.errors = tmp_ + "/errors-" + std::to_string(i);
+    const int in = open(tests_[i].input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(s.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int report[2] = {-1, -1};
+    if (in < 0 || out < 0 || err < 0 || pipe(report) != 0 || fcntl(report[0], F_SETFD, FD_CLOEXEC) != 0 ||
+        fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0) {
+      error_ = std::string("cannot prepare the run of ") + tests_[i].name + ": " + std::strerror(errno);
+      for (int fd : {in, out, err, report[0], report[1]})
+        if (fd >= 0) close(fd);
+      return false;
+    }
+    s.start = Clock::now();
+    s.pid = fork();
+    if (s.pid == 0) solution(in, out, err, report[1]);
+    close(in);
+    close(out);
+    close(err);
+    close(report[1]);
+    if (s.pid < 0) {
+      close(report[0]);
+      error_ = std::string("cannot start a run: ") + std::strerror(errno);
+      return false;
+    }
+    // Both sides set the group, so that it stands before either goes on.
+    setpgid(s.pid, s.pid);
+    int failed = 0;
+    ssize_t got;
+    do got = read(report[0], &failed, sizeof failed);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+    slots_.push_back(s);
+    if (got == static_cast<ssize_t>(sizeof failed)) {
+      error_ = "cannot start " + o_.command[0] + ": " + std::strerror(failed);
+      return false;
+    }
+    return true;
+  }
+
+  // Reaps every child that has ended; for a solution its group is ended first, while its number
+  // still names it.
+  void reap() {
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return;
+      const pid_t pid = info.si_pid;
+      std::size_t at = 0;
+      while (at < slots_.size() && slots_[at].pid != pid) at++;
+      if (at < slots_.size() && !slots_[at].judging) killpg(pid, SIGKILL);
+      int status = 0;
+      rusage use{};
+      while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
+      }
+      if (at == slots_.size()) continue;
+      if (slots_[at].judging)
+        judged(at, status);
+      else
+        ran(at, status, use);
+    }
+  }
+
+  // Ends the runs past the wall-clock limit; returns the seconds to the next one's limit.
+  double enforceWall() {
+    double next = 3600;
+    for (Slot& s : slots_) {
+      if (s.judging || s.overWall) continue;
+      const double left = o_.wallSeconds - since(s.start);
+      if (left <= 0) {
+        killpg(s.pid, SIGKILL);
+        s.overWall = true;
+      } else {
+        next = std::min(next, left);
+      }
+    }
+    return next;
+  }
+
+  // Ends every process of every test at work and reaps them.
+  void endAll() {
+    for (const Slot& s : slots_) {
+      if (!s.judging) killpg(s.pid, SIGKILL);
+      kill(s.pid, SIGKILL);
+    }
+    for (Slot& s : slots_) {
+      while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      if (s.pipe >= 0) close(s.pipe);
+      unlink(s.output.c_str());
+      unlink(s.errors.c_str());
+    }
+    slots_.clear();
+  }
+
+  std::size_t busy() const { return slots_.size(); }
+  int done() const { return done_; }
+  int failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  // The solution's side of the fork: its own group, its files, the limits, then COMMAND. Only
+  // calls that are safe between fork and exec.
+  [[noreturn]] void solution(int in, int out, int err, int report) {
+    setpgid(0, 0);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    const auto limit = [](int what, rlim_t soft, rlim_t hard) {
+      rlimit r{soft, hard};
+      setrlimit(what, &r);
+    };
+    // The CPU limit in whole seconds stops a busy run soon after its limit; the time measured
+    // tells whether it went past.
+    const rlim_t cpu = static_cast<rlim_t>(std::ceil(o_.cpuSeconds));
+    limit(RLIMIT_CPU, cpu, cpu + 1);
+    const rlim_t space = static_cast<rlim_t>(o_.memoryMiB) << 20;
+    limit(RLIMIT_AS, space, space);
+    // One byte past the limit, so that an output of exactly the limit passes and one longer shows.
+    const rlim_t size = static_cast<rlim_t>(o_.outputBytes) + 1;
+    limit(RLIMIT_FSIZE, size, size);
+    limit(RLIMIT_CORE, 0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(argv_[0], argv_.data());
+    const int why = errno;
+    ssize_t ignored = write(report, &why, sizeof why);
+    (void)ignored;
+    _exit(127);
+  }
+
+  void ran(std::size_t at, int status, const rusage& use) {
+    Slot& s = slots_[at];
+    Result& r = results_[s.test];
+    r.seconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    // ru_maxrss is in KiB on Linux and the BSDs.
+    r.mib = static_cast<double>(use.ru_maxrss) / 1024.0;
+    struct stat st{};
+    const long long size = stat(s.output.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    const bool failedRun = signal != 0 || exitCode != 0;
+    if (s.overWall || r.seconds > o_.cpuSeconds || signal == SIGXCPU) {
+      r.status = "time";
+      r.message = "Time limit exceeded";
+    } else if (signal == SIGXFSZ || size > o_.outputBytes) {
+      r.status = "output";
+      r.message = "Output limit exceeded";
+    } else if (failedRun && outOfMemory(s.errors)) {
+      r.status = "memory";
+      r.message = "Memory limit exceeded";
+    } else if (failedRun) {
+      r.status = "runtime";
+      r.message = signal != 0 ? "Runtime error (signal " + std::to_string(signal) + ")"
+                              : "Runtime error (exit " + std::to_string(exitCode) + ")";
+    }
+    if (!r.status.empty()) {
+      r.reason = lastWords(s.errors);
+      finish(at);
+      return;
+    }
+    unlink(s.errors.c_str());
+    int channel[2];
+    if (pipe(channel) != 0) {
+      r.status = "error";
+      r.message = "No verdict";
+      r.reason = std::string("cannot judge: ") + std::strerror(errno);
+      finish(at);
+      return;
+    }
+    std::string page;
+    if (!o_.html.empty()) {
+      page = o_.html + "/" + tests_[s.test].name;
+      if (page.size() > 3 && page.compare(page.size() - 3, 3, ".in") == 0) page.resize(page.size() - 3);
+      for (char& c : page)
+        if (c == ' ') c = '-';
+      page += ".html";
+    }
+    const pid_t judge = fork();
+    if (judge == 0) {
+      close(channel[0]);
+      judgeChild(tests_[s.test], s.output, page, channel[1]);
+    }
+    close(channel[1]);
+    if (judge < 0) {
+      close(channel[0]);
+      r.status = "error";
+      r.message = "No verdict";
+      r.reason = std::string("cannot judge: ") + std::strerror(errno);
+      finish(at);
+      return;
+    }
+    s.pid = judge;
+    s.judging = true;
+    s.pipe = channel[0];
+  }
+
+  void judged(std::size_t at, int status) {
+    Slot& s = slots_[at];
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = read(s.pipe, buf, sizeof buf)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      text.append(buf, static_cast<std::size_t>(got));
+    }
+    close(s.pipe);
+    s.pipe = -1;
+    Result& r = results_[s.test];
+    const Result verdict = unpackResult(text);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || verdict.status.empty()) {
+      r.status = "error";
+      r.message = "No verdict";
+      r.reason = "the judging process ended without one";
+    } else {
+      r.status = verdict.status;
+      r.message = verdict.message;
+      r.score = verdict.score;
+      r.ratio = verdict.ratio;
+      r.accepted = verdict.accepted;
+      r.reason = verdict.reason;
+    }
+    finish(at);
+  }
+
+  void finish(std::size_t at) {
+    const Slot& s = slots_[at];
+    unlink(s.output.c_str());
+    unlink(s.errors.c_str());
+    failed_ += !results_[s.test].accepted;
+    done_++;
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+  const Options& o_;
+  const std::vector<Test>& tests_;
+  std::string tmp_;
+  std::vector<Result>& results_;
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+  std::vector<Slot> slots_;
+  std::string error_;
+  int done_ = 0, failed_ = 0;
+};
+}  // namespace
+
+bool runAll(const Options& o, const std::vector<Test>& tests, const std::string& tmp, bool progress,
+            std::vector<Result>& results, int& signal, std::string& error) {
+  results.assign(tests.size(), Result{});
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < tests.size(); i++)
+    if (!tests[i].skipped) todo.push_back(i);
+  // The caller blocks these signals from its start; they are taken here, one at a time.
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&watched, s);
+  Runs runs(o, tests, tmp, results);
+  const Clock::time_point begun = Clock::now();
+  const int total = static_cast<int>(todo.size());
+  std::size_t next = 0;
+  Clock::time_point shown = begun - std::chrono::seconds(1);
+  while (runs.done() < total) {
+    while (runs.busy() < static_cast<std::size_t>(o.jobs) && next < todo.size()) {
+      if (!runs.start(todo[next++])) {
+        error = runs.error();
+        runs.endAll();
+        return false;
+      }
+    }
+    if (progress && since(shown) >= 0.2) {
+      std::cout << "\r" << progressLine(runs.done(), total, runs.failed(), since(begun)) << "\033[K" << std::flush;
+      shown = Clock::now();
+    }
+    double wait = runs.enforceWall();
+    if (progress) wait = std::min(wait, 0.2);
+    timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
+    siginfo_t info{};
+    const int got = sigtimedwait(&watched, &info, &ts);
+    if (got == SIGINT || got == SIGTERM || got == SIGHUP) {
+      runs.endAll();
+      signal = got;
+      if (progress) std::cout << "\r\033[K" << std::flush;
+      return false;
+    }
+    runs.reap();
+  }
+  if (progress) std::cout << "\r\033[K" << std::flush;
+  return true;
+}
