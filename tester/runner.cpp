@@ -47,6 +47,7 @@ std::string lastWords(const std::string& path) {
   tail = tail.substr(tail.rfind('\n') == std::string::npos ? 0 : tail.rfind('\n') + 1);
   for (char& c : tail)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
+  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size() : tail.find_first_not_of(' '));
   return tail.size() > 160 ? tail.substr(0, 157) + "..." : tail;
 }
 
