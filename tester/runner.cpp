@@ -30,6 +30,7 @@ struct Slot {
   Clock::time_point start;
   bool overWall = false;  // ended by the tester at the wall-clock limit
   int pipe = -1;          // the judging child's result
+  int report = -1;        // the solution's side of the fork says here why COMMAND did not start
   std::string output, errors;
 };
 
@@ -100,18 +101,11 @@ class Runs {
       error_ = std::string("cannot start a run: ") + std::strerror(errno);
       return false;
     }
-    // Both sides set the group, so that it stands before either goes on.
+    // Both sides set the group, so that it stands before either goes on. Whether COMMAND started
+    // is read once the run has ended, so that no run waits for another's start.
     setpgid(s.pid, s.pid);
-    int failed = 0;
-    ssize_t got;
-    do got = read(report[0], &failed, sizeof failed);
-    while (got < 0 && errno == EINTR);
-    close(report[0]);
+    s.report = report[0];
     slots_.push_back(s);
-    if (got == static_cast<ssize_t>(sizeof failed)) {
-      error_ = "cannot start " + o_.command[0] + ": " + std::strerror(failed);
-      return false;
-    }
     return true;
   }
 
@@ -132,8 +126,10 @@ class Runs {
       if (at == slots_.size()) continue;
       if (slots_[at].judging)
         judged(at, status);
-      else
+      else if (started(slots_[at]))
         ran(at, status, use);
+      else
+        drop(at);
     }
   }
 
@@ -162,7 +158,8 @@ class Runs {
     for (Slot& s : slots_) {
       while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-      if (s.pipe >= 0) close(s.pipe);
+      for (int fd : {s.pipe, s.report})
+        if (fd >= 0) close(fd);
       unlink(s.output.c_str());
       unlink(s.errors.c_str());
     }
@@ -170,6 +167,7 @@ class Runs {
   }
 
   std::size_t busy() const { return slots_.size(); }
+  bool broken() const { return !error_.empty(); }
   int done() const { return done_; }
   int failed() const { return failed_; }
   const std::string& error() const { return error_; }
@@ -204,6 +202,18 @@ class Runs {
     ssize_t ignored = write(report, &why, sizeof why);
     (void)ignored;
     _exit(127);
+  }
+
+  // Whether the solution's process got as far as COMMAND; error_ says why not.
+  bool started(Slot& s) {
+    int failed = 0;
+    ssize_t got;
+    do got = read(s.report, &failed, sizeof failed);
+    while (got < 0 && errno == EINTR);
+    close(s.report);
+    s.report = -1;
+    if (got == static_cast<ssize_t>(sizeof failed)) error_ = "cannot start " + o_.command[0] + ": " + std::strerror(failed);
+    return error_.empty();
   }
 
   void ran(std::size_t at, int status, const rusage& use) {
@@ -302,11 +312,16 @@ class Runs {
   }
 
   void finish(std::size_t at) {
+    failed_ += !results_[slots_[at].test].accepted;
+    done_++;
+    drop(at);
+  }
+
+  // Forgets a test whose processes have all been reaped, and its files.
+  void drop(std::size_t at) {
     const Slot& s = slots_[at];
     unlink(s.output.c_str());
     unlink(s.errors.c_str());
-    failed_ += !results_[s.test].accepted;
-    done_++;
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
@@ -361,6 +376,11 @@ bool runAll(const Options& o, const std::vector<Test>& tests, const std::string&
       return false;
     }
     runs.reap();
+    if (runs.broken()) {
+      error = runs.error();
+      runs.endAll();
+      return false;
+    }
   }
   if (progress) std::cout << "\r\033[K" << std::flush;
   return true;

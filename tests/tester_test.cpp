@@ -376,7 +376,8 @@ TEST(Tester, CtrlCEndsEveryRunAndLeavesNothing) {
 // What the tester refuses to start with: a usage error, named, or tests it cannot read.
 struct Refusal {
   const char* name;
-  std::vector<std::string> args;  // {data} stands for a data set's folder, {empty} for an empty one
+  std::vector<std::string> args;  // {data} stands for a data set's folder, {empty} for an empty one, {script} for a script whose
+  // interpreter does not exist
   int status;
   const char* words;  // on standard error
 };
@@ -392,6 +393,7 @@ const Refusal kRefusals[] = {
     {"EmptyData", {"--data", "{empty}", "--", TESTER_SOLUTION}, 2, "holds no NAME.in with NAME.ans"},
     {"NoProgram", {"--data", "{data}", "--", "no-such-solution-here"}, 2, "cannot start no-such-solution-here"},
     {"NotAProgram", {"--data", "{data}", "--", "{data}"}, 2, "cannot start"},
+    {"NoInterpreter", {"--data", "{data}", "--", "{script}"}, 2, "cannot start"},
     {"BadCompare", {"--data", "{data}", "--compare", "{data}/data/sample/1.in", "--", TESTER_SOLUTION}, 2, "not the tester's JSON"},
 };
 
@@ -399,9 +401,12 @@ TEST_P(Refusals, SayWhyInOneSentence) {
   const Refusal& r = GetParam();
   const DataSet d = dataSet(std::string("refuse-") + r.name, {kPackage[0]});
   const std::string empty = freshFolder(std::string("refuse-empty-") + r.name);
+  const std::string script = scratch(std::string("refuse-script-") + r.name, "#!/nonexistent/interpreter\n");
+  fs::permissions(script, fs::perms::owner_all);
   std::vector<std::string> args;
   for (std::string a : r.args) {
-    for (const auto& [word, value] : {std::pair<std::string, std::string>{"{data}", d.dir}, {"{empty}", empty}})
+    for (const auto& [word, value] :
+         {std::pair<std::string, std::string>{"{data}", d.dir}, {"{empty}", empty}, {"{script}", script}})
       if (a.rfind(word, 0) == 0) a = value + a.substr(word.size());
     args.push_back(a);
   }
