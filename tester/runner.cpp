@@ -2,6 +2,9 @@
 // that waits for signals only, so that a Ctrl-C, a finished run and a run past its wall clock are
 // all seen at the same place and no process is ever left behind.
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -124,6 +127,7 @@ class Runs {
       while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
       }
       if (at == slots_.size()) continue;
+      if (!slots_[at].judging) endEscaped();
       if (slots_[at].judging)
         judged(at, status);
       else if (started(slots_[at]))
@@ -149,6 +153,23 @@ class Runs {
     return next;
   }
 
+  // Ends the processes a run started that left its group (setsid) and outlived their parents. On
+  // Linux the tester is their subreaper: they become its children, which no test at work knows.
+  // Those still in the group of a run at work belong to it and stay.
+  std::vector<pid_t> endEscaped() {
+    std::vector<pid_t> ended;
+#ifdef __linux__
+    std::ifstream f("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t pid; f >> pid;) {
+      const pid_t group = getpgid(pid);
+      bool known = false;
+      for (const Slot& s : slots_) known = known || s.pid == pid || (!s.judging && s.pid == group);
+      if (!known && kill(pid, SIGKILL) == 0) ended.push_back(pid);
+    }
+#endif
+    return ended;
+  }
+
   // Ends every process of every test at work and reaps them.
   void endAll() {
     for (const Slot& s : slots_) {
@@ -164,6 +185,9 @@ class Runs {
       unlink(s.errors.c_str());
     }
     slots_.clear();
+    for (pid_t pid : endEscaped())
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
   }
 
   std::size_t busy() const { return slots_.size(); }
@@ -347,6 +371,10 @@ bool runAll(const Options& o, const std::vector<Test>& tests, const std::string&
   sigset_t watched;
   sigemptyset(&watched);
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&watched, s);
+#ifdef __linux__
+  // What a run leaves behind when it leaves its group comes back to the tester, to be ended.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
   Runs runs(o, tests, tmp, results);
   const Clock::time_point begun = Clock::now();
   const int total = static_cast<int>(todo.size());

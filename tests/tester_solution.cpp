@@ -1,7 +1,8 @@
 // A stand-in solution for the tester's tests and benchmark: prints the output stored for its input
 // in STORE (the file named by storedName of the input's bytes), or misbehaves as ACTION says.
-//   tester_solution STORE [print|sleep|spin|crash|exit3|flood|alloc|fork]
-// sleep and fork leave their process numbers in STORE/pids/, so that a test can tell whether
+//   tester_solution STORE [print|sleep|spin|crash|exit3|flood|alloc|fork|escape]
+// fork leaves a child running in its group, escape one in a session of its own. sleep, fork and
+// escape leave their process numbers in STORE/pids/, so that a test can tell whether
 // anything of theirs outlived the tester.
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,11 +51,21 @@ int main(int argc, char** argv) {
       all.back().reserve(std::size_t{64} << 20);
     }
   }
-  if (action == "fork") {
+  if (action == "fork" || action == "escape") {
     // The child keeps running after the solution has printed and exited.
+    int ready[2];
+    if (pipe(ready) != 0) return 2;
     const pid_t child = fork();
-    if (child == 0)
+    if (child == 0) {
+      if (action == "escape") setsid();
+      close(ready[0]);
+      close(ready[1]);
       for (;;) pause();
+    }
+    // Printed once the child stands where it will stay.
+    close(ready[1]);
+    char none;
+    if (read(ready[0], &none, 1) != 0) return 2;
     notePid(store, child);
   }
   std::ifstream stored(store + "/" + storedName(input), std::ios::binary);

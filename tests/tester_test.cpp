@@ -279,13 +279,21 @@ TEST_P(Failures, EndTheRunWithTheirOwnVerdict) {
 INSTANTIATE_TEST_SUITE_P(Tester, Failures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& i) { return testName(i.param.action); });
 
-TEST(Tester, EndsWhatARunLeftRunningWithItsGroup) {
-  const DataSet d = dataSet("fork", {kPackage[1], kPackage[2], kPackage[3]});
-  const Outcome o = testData(d, {}, "fork");
+// A solution whose child keeps running after it printed: in the solution's group (fork), or in a
+// session of its own (escape), which only a subreaper sees again.
+class LeftRunning : public testing::TestWithParam<const char*> {};
+TEST_P(LeftRunning, IsEndedWhenTheRunEnds) {
+  const DataSet d = dataSet(std::string("left-") + GetParam(), {kPackage[1], kPackage[2], kPackage[3]});
+  const Outcome o = testData(d, {}, GetParam());
   EXPECT_EQ(o.status, 0) << o.out << o.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(d.store + "/pids"), fs::directory_iterator()), 3);
   expectNothingLeft(d);
 }
+#ifdef __linux__
+INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork", "escape"));
+#else
+INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork"));
+#endif
 
 TEST(Tester, ComparesWithAnEarlierRun) {
   const DataSet d = dataSet("compare");
