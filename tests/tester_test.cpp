@@ -4,6 +4,7 @@
 // points, and after every run nothing of it may be left: no process, no temporary file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -427,6 +428,47 @@ TEST_P(Refusals, SayWhyInOneSentence) {
 }
 INSTANTIATE_TEST_SUITE_P(Tester, Refusals, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+// What the tester prints to a terminal: the progress line, and colours unless NO_COLOR is set.
+// Piped, as every other test runs it, neither.
+std::string onTerminal(const DataSet& d, bool noColour) {
+  int master = -1;
+  setenv("TMPDIR", d.tmp.c_str(), 1);
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (noColour)
+      setenv("NO_COLOR", "1", 1);
+    else
+      unsetenv("NO_COLOR");
+    execl(TESTER_EXE, TESTER_EXE, "--data", d.dir.c_str(), "--", TESTER_SOLUTION, d.store.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string text;
+  char buf[4096];
+  // Linux ends the reads with EIO once the tester has closed the terminal.
+  for (ssize_t got; pid > 0 && (got = read(master, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+  close(master);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  return text;
+}
+
+TEST(Tester, ShowsProgressAndColoursOnATerminalOnly) {
+  const DataSet d = dataSet("terminal");
+  const std::string colours = onTerminal(d, false), plain = onTerminal(d, true);
+  for (const std::string& text : {colours, plain}) {
+    EXPECT_NE(text.find("/6 done, 0 failed, 0:00 elapsed"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r"), std::string::npos) << text;
+  }
+  EXPECT_NE(colours.find("\033[32mCorrect\033[0m"), std::string::npos) << colours;
+  EXPECT_NE(colours.find("\033[33mPartially correct\033[0m"), std::string::npos) << colours;
+  EXPECT_EQ(plain.find("\033[3"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\033[0m"), std::string::npos) << plain;
+  const Outcome piped = testData(d);
+  EXPECT_EQ(piped.out.find_first_of("\r\033"), std::string::npos) << piped.out;
+  expectNothingLeft(d);
+}
 
 TEST(Tester, HelpGoesToStandardOutput) {
   const Outcome o = spawnProgram(TESTER_EXE, {"--help"});
