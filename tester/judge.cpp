@@ -1,8 +1,15 @@
-// The judging of one output, in a child of the tester: the checker's run keeps its state in the
-// process and ends through its hooks, so each output gets a fresh copy of the tester to end in.
+// The judging of the outputs, in processes of the tester's own, one per job: the checker's run
+// keeps its state in the process, so judgings in parallel need processes of their own, and one
+// that lives through many judgings spares a fork and the first touch of the checker's tables per
+// output.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -42,7 +49,7 @@ bool writePageOf(const Test& t, const std::string& output, const std::string& pa
 }
 }  // namespace
 
-void judgeChild(const Test& t, const std::string& output, const std::string& pagePath, int fd) {
+Result judgeOutput(const Test& t, const std::string& output, const std::string& pagePath) {
   Result r;
   std::string failed = open(t, output);
   Diagnosis d;
@@ -64,13 +71,107 @@ void judgeChild(const Test& t, const std::string& output, const std::string& pag
     if (!pagePath.empty() && d.verdict != kCorrect && !writePageOf(t, output, pagePath))
       std::cerr << "tester: cannot write the replay page " << pagePath << "\n";
   }
-  const std::string text = packResult(r);
-  for (std::size_t at = 0; at < text.size();) {
-    const ssize_t put = write(fd, text.data() + at, text.size() - at);
-    if (put <= 0) _exit(1);
-    at += static_cast<std::size_t>(put);
+  for (Src* s : {&inf, &ouf, &ans}) closeSrc(*s);
+  return r;
+}
+
+namespace {
+// The judging process: a request is the test's number, the output's path and the page's path (or
+// an empty line), a line each; the answer is packResult's text, after which the tester is told.
+[[noreturn]] void judgeLoop(const std::vector<Test>& tests, int ask, int answer) {
+  std::FILE* in = fdopen(ask, "r");
+  if (in == nullptr) _exit(1);
+  const auto line = [in](std::string& text) {
+    text.clear();
+    for (int c; (c = std::getc(in)) != EOF && c != '\n';) text += static_cast<char>(c);
+    return !std::feof(in);
+  };
+  for (std::string number, output, page; line(number) && line(output) && line(page);) {
+    const std::size_t i = std::strtoul(number.c_str(), nullptr, 10);
+    if (i >= tests.size()) _exit(1);
+    const std::string text = packResult(judgeOutput(tests[i], output, page));
+    // The next run of this job finds its output file empty, which costs it nothing to truncate.
+    if (truncate(output.c_str(), 0) != 0) {
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t put = write(answer, text.data() + at, text.size() - at);
+      if (put <= 0) _exit(1);
+      at += static_cast<std::size_t>(put);
+    }
+    kill(getppid(), SIGUSR1);
   }
   _exit(0);
+}
+
+bool closeOnExec(int fd) { return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0; }
+}  // namespace
+
+bool startJudge(Judge& j, const std::vector<Test>& tests) {
+  int ask[2], answer[2];
+  if (pipe(ask) != 0) return false;
+  if (pipe(answer) != 0) {
+    close(ask[0]);
+    close(ask[1]);
+    return false;
+  }
+  // The solutions started later must not hold the tester's ends, nor read or write them.
+  const bool marked = closeOnExec(ask[1]) && closeOnExec(answer[0]) && fcntl(answer[0], F_SETFL, O_NONBLOCK) == 0;
+  const pid_t pid = marked ? fork() : -1;
+  if (pid == 0) {
+    close(ask[1]);
+    close(answer[0]);
+    judgeLoop(tests, ask[0], answer[1]);
+  }
+  close(ask[0]);
+  close(answer[1]);
+  if (pid < 0) {
+    close(ask[1]);
+    close(answer[0]);
+    return false;
+  }
+  j.pid = pid;
+  j.ask = ask[1];
+  j.answer = answer[0];
+  j.got.clear();
+  return true;
+}
+
+bool askJudge(Judge& j, std::size_t test, const std::string& output, const std::string& page) {
+  const std::string text = std::to_string(test) + "\n" + output + "\n" + page + "\n";
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t put = write(j.ask, text.data() + at, text.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    at += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool answered(Judge& j, Result& r) {
+  char buf[4096];
+  for (ssize_t got; (got = read(j.answer, buf, sizeof buf)) > 0;) j.got.append(buf, static_cast<std::size_t>(got));
+  // packResult's text is six lines.
+  std::size_t lines = 0, end = 0;
+  while (lines < 6 && (end = j.got.find('\n', end)) != std::string::npos) lines++, end++;
+  if (lines < 6) return false;
+  r = unpackResult(j.got.substr(0, end));
+  j.got.erase(0, end);
+  return true;
+}
+
+void endJudge(Judge& j) {
+  if (j.pid > 0) {
+    kill(j.pid, SIGKILL);
+    while (waitpid(j.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  forgetJudge(j);
+}
+
+void forgetJudge(Judge& j) {
+  for (int fd : {j.ask, j.answer})
+    if (fd >= 0) close(fd);
+  j = Judge{};
 }
 
 std::string packResult(const Result& r) {

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   // its record; held until then, even while the seeds' runs are made.
   sigset_t held;
   sigemptyset(&held);
-  for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
+  for (int s : {SIGCHLD, SIGUSR1, SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, nullptr);
   return testerMain(argc, argv);
 }

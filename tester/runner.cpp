@@ -25,14 +25,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// A test at work: its solution running, or its output being judged by a child of the tester.
+// A test at work: its solution running, or its output being judged by its job's judging process.
 struct Slot {
   std::size_t test = 0;
-  pid_t pid = 0;
+  int lane = 0;  // its job: the pair of files it writes and the judging process it asks
+  pid_t pid = 0;  // the solution's, while it runs
   bool judging = false;
   Clock::time_point start;
   bool overWall = false;  // ended by the tester at the wall-clock limit
-  int pipe = -1;          // the judging child's result
   int report = -1;        // the solution's side of the fork says here why COMMAND did not start
   std::string output, errors;
 };
@@ -73,14 +73,25 @@ class Runs {
     for (const std::string& a : o.command) args_.push_back(a);
     for (std::string& a : args_) argv_.push_back(&a[0]);
     argv_.push_back(nullptr);
+    for (int lane = o.jobs - 1; lane >= 0; lane--) lanes_.push_back(lane);
+    judges_.resize(static_cast<std::size_t>(o.jobs));
+  }
+
+  // Each job writes the same two files, truncated for every run: a file made and removed per run
+  // costs the file system more than the rest of the tester's work on a run.
+  ~Runs() {
+    for (Judge& j : judges_) endJudge(j);
+    for (int lane = 0; lane < o_.jobs; lane++)
+      for (const char* kind : {"/output-", "/errors-"}) unlink((tmp_ + kind + std::to_string(lane)).c_str());
   }
 
   // Starts test i's solution; false with error_ set when it cannot be.
   bool start(std::size_t i) {
     Slot s;
     s.test = i;
-    s.output = tmp_ + "/output-" + std::to_string(i);
-    s.errors = tmp_ + "/errors-" + std::to_string(i);
+    s.lane = lanes_.back();
+    s.output = tmp_ + "/output-" + std::to_string(s.lane);
+    s.errors = tmp_ + "/errors-" + std::to_string(s.lane);
     const int in = open(tests_[i].input.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = open(s.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -93,7 +104,7 @@ class Runs {
       return false;
     }
     s.start = Clock::now();
-    s.pid = fork();
+    s.pid = vfork();
     if (s.pid == 0) solution(in, out, err, report[1]);
     close(in);
     close(out);
@@ -108,6 +119,7 @@ class Runs {
     // is read once the run has ended, so that no run waits for another's start.
     setpgid(s.pid, s.pid);
     s.report = report[0];
+    lanes_.pop_back();
     slots_.push_back(s);
     return true;
   }
@@ -120,17 +132,18 @@ class Runs {
       if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return;
       const pid_t pid = info.si_pid;
       std::size_t at = 0;
-      while (at < slots_.size() && slots_[at].pid != pid) at++;
-      if (at < slots_.size() && !slots_[at].judging) killpg(pid, SIGKILL);
+      while (at < slots_.size() && (slots_[at].judging || slots_[at].pid != pid)) at++;
+      if (at < slots_.size()) killpg(pid, SIGKILL);
       int status = 0;
       rusage use{};
       while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
       }
-      if (at == slots_.size()) continue;
-      if (!slots_[at].judging) endEscaped();
-      if (slots_[at].judging)
-        judged(at, status);
-      else if (started(slots_[at]))
+      if (at == slots_.size()) {
+        judgeEnded(pid);
+        continue;
+      }
+      endEscaped();
+      if (started(slots_[at]))
         ran(at, status, use);
       else
         drop(at);
@@ -163,31 +176,53 @@ class Runs {
     for (pid_t pid; f >> pid;) {
       const pid_t group = getpgid(pid);
       bool known = false;
-      for (const Slot& s : slots_) known = known || s.pid == pid || (!s.judging && s.pid == group);
+      for (const Slot& s : slots_) known = known || (!s.judging && (s.pid == pid || s.pid == group));
+      for (const Judge& j : judges_) known = known || j.pid == pid;
       if (!known && kill(pid, SIGKILL) == 0) ended.push_back(pid);
     }
 #endif
     return ended;
   }
 
-  // Ends every process of every test at work and reaps them.
+  // Ends every process of every test at work, and the judging processes, and reaps them.
   void endAll() {
-    for (const Slot& s : slots_) {
-      if (!s.judging) killpg(s.pid, SIGKILL);
-      kill(s.pid, SIGKILL);
-    }
-    for (Slot& s : slots_) {
-      while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
+    for (const Slot& s : slots_)
+      if (!s.judging) {
+        killpg(s.pid, SIGKILL);
+        kill(s.pid, SIGKILL);
       }
-      for (int fd : {s.pipe, s.report})
-        if (fd >= 0) close(fd);
-      unlink(s.output.c_str());
-      unlink(s.errors.c_str());
+    for (Slot& s : slots_) {
+      if (!s.judging)
+        while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+      if (s.report >= 0) close(s.report);
+      lanes_.push_back(s.lane);
     }
     slots_.clear();
+    for (Judge& j : judges_) endJudge(j);
     for (pid_t pid : endEscaped())
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
+  }
+
+  // Takes the results the judging processes have given.
+  void collect() {
+    for (std::size_t at = 0; at < slots_.size();) {
+      Slot& s = slots_[at];
+      Result verdict;
+      if (!s.judging || !answered(judges_[static_cast<std::size_t>(s.lane)], verdict)) {
+        at++;
+        continue;
+      }
+      Result& r = results_[s.test];
+      r.status = verdict.status.empty() ? "error" : verdict.status;
+      r.message = verdict.status.empty() ? "No verdict" : verdict.message;
+      r.score = verdict.score;
+      r.ratio = verdict.ratio;
+      r.accepted = verdict.accepted;
+      r.reason = verdict.status.empty() ? "the judging process answered no result" : verdict.reason;
+      finish(at);
+    }
   }
 
   std::size_t busy() const { return slots_.size(); }
@@ -197,8 +232,9 @@ class Runs {
   const std::string& error() const { return error_; }
 
  private:
-  // The solution's side of the fork: its own group, its files, the limits, then COMMAND. Only
-  // calls that are safe between fork and exec.
+  // The solution's side of the vfork, which shares the tester's memory until COMMAND starts and so
+  // spares copying the tester's mappings for every run: its own group, its files, the limits, then
+  // COMMAND, through system calls alone, writing nothing of the tester's memory but errno.
   [[noreturn]] void solution(int in, int out, int err, int report) {
     setpgid(0, 0);
     dup2(in, 0);
@@ -271,15 +307,6 @@ class Runs {
       finish(at);
       return;
     }
-    unlink(s.errors.c_str());
-    int channel[2];
-    if (pipe(channel) != 0) {
-      r.status = "error";
-      r.message = "No verdict";
-      r.reason = std::string("cannot judge: ") + std::strerror(errno);
-      finish(at);
-      return;
-    }
     std::string page;
     if (!o_.html.empty()) {
       page = o_.html + "/" + tests_[s.test].name;
@@ -288,51 +315,33 @@ class Runs {
         if (c == ' ') c = '-';
       page += ".html";
     }
-    const pid_t judge = fork();
-    if (judge == 0) {
-      close(channel[0]);
-      judgeChild(tests_[s.test], s.output, page, channel[1]);
-    }
-    close(channel[1]);
-    if (judge < 0) {
-      close(channel[0]);
+    Judge& j = judges_[static_cast<std::size_t>(s.lane)];
+    if ((j.pid < 0 && !startJudge(j, tests_)) || !askJudge(j, s.test, s.output, page)) {
       r.status = "error";
       r.message = "No verdict";
       r.reason = std::string("cannot judge: ") + std::strerror(errno);
       finish(at);
       return;
     }
-    s.pid = judge;
     s.judging = true;
-    s.pipe = channel[0];
   }
 
-  void judged(std::size_t at, int status) {
-    Slot& s = slots_[at];
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = read(s.pipe, buf, sizeof buf)) != 0;) {
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) break;
-      text.append(buf, static_cast<std::size_t>(got));
+  // A judging process that ended, which it does only when something went wrong with it: the
+  // output it was judging has no verdict, and the next one gets a new process.
+  void judgeEnded(pid_t pid) {
+    for (std::size_t lane = 0; lane < judges_.size(); lane++) {
+      if (judges_[lane].pid != pid) continue;
+      forgetJudge(judges_[lane]);
+      for (std::size_t at = 0; at < slots_.size(); at++)
+        if (slots_[at].judging && slots_[at].lane == static_cast<int>(lane)) {
+          Result& r = results_[slots_[at].test];
+          r.status = "error";
+          r.message = "No verdict";
+          r.reason = "the judging process ended without one";
+          finish(at);
+          break;
+        }
     }
-    close(s.pipe);
-    s.pipe = -1;
-    Result& r = results_[s.test];
-    const Result verdict = unpackResult(text);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || verdict.status.empty()) {
-      r.status = "error";
-      r.message = "No verdict";
-      r.reason = "the judging process ended without one";
-    } else {
-      r.status = verdict.status;
-      r.message = verdict.message;
-      r.score = verdict.score;
-      r.ratio = verdict.ratio;
-      r.accepted = verdict.accepted;
-      r.reason = verdict.reason;
-    }
-    finish(at);
   }
 
   void finish(std::size_t at) {
@@ -341,11 +350,9 @@ class Runs {
     drop(at);
   }
 
-  // Forgets a test whose processes have all been reaped, and its files.
+  // Forgets a test whose processes have all been reaped; its files go to the next run.
   void drop(std::size_t at) {
-    const Slot& s = slots_[at];
-    unlink(s.output.c_str());
-    unlink(s.errors.c_str());
+    lanes_.push_back(slots_[at].lane);
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
@@ -356,6 +363,8 @@ class Runs {
   std::vector<std::string> args_;
   std::vector<char*> argv_;
   std::vector<Slot> slots_;
+  std::vector<int> lanes_;  // the jobs no test is at work in
+  std::vector<Judge> judges_;  // each job's judging process, started when first needed
   std::string error_;
   int done_ = 0, failed_ = 0;
 };
@@ -367,10 +376,11 @@ bool runAll(const Options& o, const std::vector<Test>& tests, const std::string&
   std::vector<std::size_t> todo;
   for (std::size_t i = 0; i < tests.size(); i++)
     if (!tests[i].skipped) todo.push_back(i);
-  // The caller blocks these signals from its start; they are taken here, one at a time.
+  // The caller blocks these signals from its start; they are taken here, one at a time. SIGUSR1
+  // comes from a judging process that has answered.
   sigset_t watched;
   sigemptyset(&watched);
-  for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&watched, s);
+  for (int s : {SIGCHLD, SIGUSR1, SIGINT, SIGTERM, SIGHUP}) sigaddset(&watched, s);
 #ifdef __linux__
   // What a run leaves behind when it leaves its group comes back to the tester, to be ended.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -404,6 +414,7 @@ bool runAll(const Options& o, const std::vector<Test>& tests, const std::string&
       return false;
     }
     runs.reap();
+    runs.collect();
     if (runs.broken()) {
       error = runs.error();
       runs.endAll();

@@ -3,6 +3,8 @@
 // own run, and adds the files' scores up by subtask as the judging systems do. POSIX only.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -63,11 +65,27 @@ int inputSubtask(const std::string& path);
 // With `progress`, keeps the progress line on standard output up to date.
 bool runAll(const Options& o, const std::vector<Test>& tests, const std::string& tmp, bool progress,
             std::vector<Result>& results, int& signal, std::string& error);
-// Judges output against the test in this process, which it ends: the result goes to descriptor
-// fd as writeResult puts it. With pagePath, writes explain's replay page there for an output
-// rejected or partly scored.
-[[noreturn]] void judgeChild(const Test& t, const std::string& output, const std::string& pagePath, int fd);
-// A result as one text and back, for the judging child's pipe.
+// Judges output against the test in this process: the checker's own run, as checker-kattis makes
+// it. With pagePath, writes explain's replay page there for an output rejected or partly scored.
+Result judgeOutput(const Test& t, const std::string& output, const std::string& pagePath);
+
+// A judging process of the tester's own: it judges the outputs it is asked to, one at a time,
+// answers with each result and then sends the tester SIGUSR1.
+struct Judge {
+  pid_t pid = -1;
+  int ask = -1, answer = -1;  // the tester's ends of its pipes; `answer` does not block
+  std::string got;            // what it has answered so far
+};
+// Forks j for the tests; false, with errno set, when it cannot be.
+bool startJudge(Judge& j, const std::vector<Test>& tests);
+// Asks j to judge test i's output (and to write its page at `page`, unless empty).
+bool askJudge(Judge& j, std::size_t test, const std::string& output, const std::string& page);
+// Takes what j has answered, without waiting; true once a whole result is in r.
+bool answered(Judge& j, Result& r);
+// Ends j and reaps it; forgetJudge only closes the tester's ends, for a j already reaped.
+void endJudge(Judge& j);
+void forgetJudge(Judge& j);
+// A result as one text and back, for the judging process's pipe.
 std::string packResult(const Result& r);
 Result unpackResult(const std::string& text);
 
