@@ -3,6 +3,9 @@
 // that lives through many judgings spares a fork and the first touch of the checker's tables per
 // output.
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +81,12 @@ Result judgeOutput(const Test& t, const std::string& output, const std::string& 
 namespace {
 // The judging process: a request is the test's number, the output's path and the page's path (or
 // an empty line), a line each; the answer is packResult's text, after which the tester is told.
-[[noreturn]] void judgeLoop(const std::vector<Test>& tests, int ask, int answer) {
+[[noreturn]] void judgeLoop(const std::vector<Test>& tests, int ask, int answer, pid_t tester) {
+#ifdef __linux__
+  // Gone with the tester, even when it is killed outright and cannot end this process itself.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != tester) _exit(1);
+#endif
   std::FILE* in = fdopen(ask, "r");
   if (in == nullptr) _exit(1);
   const auto line = [in](std::string& text) {
@@ -98,7 +106,7 @@ namespace {
       if (put <= 0) _exit(1);
       at += static_cast<std::size_t>(put);
     }
-    kill(getppid(), SIGUSR1);
+    kill(tester, SIGUSR1);
   }
   _exit(0);
 }
@@ -116,11 +124,12 @@ bool startJudge(Judge& j, const std::vector<Test>& tests) {
   }
   // The solutions started later must not hold the tester's ends, nor read or write them.
   const bool marked = closeOnExec(ask[1]) && closeOnExec(answer[0]) && fcntl(answer[0], F_SETFL, O_NONBLOCK) == 0;
+  const pid_t tester = getpid();
   const pid_t pid = marked ? fork() : -1;
   if (pid == 0) {
     close(ask[1]);
     close(answer[0]);
-    judgeLoop(tests, ask[0], answer[1]);
+    judgeLoop(tests, ask[0], answer[1], tester);
   }
   close(ask[0]);
   close(answer[1]);

@@ -254,6 +254,10 @@ class Runs {
     const rlim_t size = static_cast<rlim_t>(o_.outputBytes) + 1;
     limit(RLIMIT_FSIZE, size, size);
     limit(RLIMIT_CORE, 0, 0);
+#ifdef __linux__
+    // A run outlives no tester, even one killed outright.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
