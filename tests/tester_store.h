@@ -9,7 +9,7 @@
 // FNV-1a of the bytes, in hexadecimal.
 inline std::string storedName(const std::string& input) {
   std::uint64_t h = 14695981039346656037ULL;
-  for (unsigned char c : input) h = (h ^ c) * 1099511628211ULL;
+  for (char c : input) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   char name[24];
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
   return name;
