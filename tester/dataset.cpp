@@ -48,7 +48,8 @@ std::vector<Test> findTests(const std::string& dir, std::string& error) {
     answer.replace_extension(".ans");
     t.answer = answer.string();
     t.skipped = !fs::is_regular_file(answer, ec);
-    t.subtask = inSample(relative) ? 0 : inputSubtask(t.input);
+    t.sample = inSample(relative);
+    t.subtask = inputSubtask(t.input);
     tests.push_back(t);
   }
   if (ec) {

@@ -166,7 +166,7 @@ std::string jsonText(const std::vector<Test>& tests, const std::vector<Result>& 
     const Result& r = results[i];
     out += first ? "\n" : ",\n";
     first = false;
-    out += "  {\"file\": " + quoted(tests[i].name) + ", \"subtask\": " + std::to_string(tests[i].subtask) +
+    out += "  {\"file\": " + quoted(tests[i].name) + ", \"subtask\": " + std::to_string(tests[i].sample ? 0 : tests[i].subtask) +
            ", \"message\": " + quoted(r.message) + ", \"score\": " + quoted(r.score) + ", \"status\": " +
            quoted(r.status) + ", \"seconds\": " + number(r.seconds) + "}";
   }

@@ -14,7 +14,7 @@ std::vector<SubtaskScore> subtaskScores(const std::vector<Test>& tests, const st
   std::map<int, SubtaskScore> by;
   for (std::size_t i = 0; i < tests.size(); i++) {
     const int s = tests[i].subtask;
-    if (tests[i].skipped || s == 0) continue;
+    if (tests[i].skipped || tests[i].sample) continue;
     SubtaskScore& score = by[s];
     if (score.files == 0) {
       score.subtask = s;
@@ -106,7 +106,7 @@ std::string reportText(const std::vector<Test>& tests, const std::vector<Result>
   rows.rows.push_back(head);
   for (std::size_t i = 0; i < tests.size(); i++) {
     const Test& t = tests[i];
-    const std::string subtask = t.subtask != 0 ? std::to_string(t.subtask) : t.skipped ? "" : "sample";
+    const std::string subtask = t.sample ? "sample" : std::to_string(t.subtask);
     if (t.skipped) {
       rows.rows.push_back({{t.name}, {subtask}, {"skipped: no " + t.answer.substr(t.answer.find_last_of('/') + 1) + " beside it", kDim}});
       continue;

@@ -33,7 +33,8 @@ extern const char kUsage[];
 struct Test {
   std::string name;      // the input's path relative to DIR, or "seed N"
   std::string input, answer;
-  int subtask = 0;       // the input's subtask number; 0 for the sample, which weighs nothing
+  int subtask = 0;       // the input's subtask number
+  bool sample = false;   // under a folder named sample: the packages' sample, which weighs nothing
   bool skipped = false;  // an input without its answer: listed, never judged
 };
 
