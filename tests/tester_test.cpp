@@ -42,8 +42,8 @@ struct Planned {
   bool plain = false;
 };
 
-// A package-like data set: the sample and a folder per subtask, the .ans files reference outputs
-// as a built Kattis-format package has them; the outputs a right solution prints are in `store`.
+// A package-like data set (the built package itself is tested at the end): the sample and a
+// folder per subtask, the .ans files reference outputs as a built Kattis-format package has them; the outputs a right solution prints are in `store`.
 struct DataSet {
   std::string dir, store, tmp;
   std::map<std::string, Triple> runs;  // by the name the tester's rows show, NAME.in
@@ -249,6 +249,7 @@ struct Failure {
   const char* message;
   const char* reason;  // in the row, when not empty
 };
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.action; }
 class Failures : public testing::TestWithParam<Failure> {};
 const Failure kFailures[] = {
     {"sleep", "time", "Time limit exceeded", ""},
@@ -290,10 +291,11 @@ TEST_P(LeftRunning, IsEndedWhenTheRunEnds) {
   EXPECT_EQ(std::distance(fs::directory_iterator(d.store + "/pids"), fs::directory_iterator()), 3);
   expectNothingLeft(d);
 }
+const auto kLeftName = [](const testing::TestParamInfo<const char*>& i) { return testName(i.param); };
 #ifdef __linux__
-INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork", "escape"));
+INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork", "escape"), kLeftName);
 #else
-INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork"));
+INSTANTIATE_TEST_SUITE_P(Tester, LeftRunning, testing::Values("fork"), kLeftName);
 #endif
 
 TEST(Tester, ComparesWithAnEarlierRun) {
@@ -382,6 +384,40 @@ TEST(Tester, CtrlCEndsEveryRunAndLeavesNothing) {
   expectNothingLeft(d);
 }
 
+// A package as mkpackages writes it, with its own demonstration submissions compiled as a setter
+// would: the accepted one gets every subtask's points, the one that gives up on every file none.
+class BuiltPackage : public testing::TestWithParam<const char*> {};
+TEST_P(BuiltPackage, ScoresItsSubmissionsAsTheirFoldersSay) {
+  static const std::string dir = [] {
+    const std::string out = freshFolder("package"), html = scratch("statement.html", "");
+    EXPECT_EQ(spawnProgram(MKPACKAGES, {"statement", "--example", EXAMPLE_DIR, "--signature", sig(), "--tell-signature",
+                                        "yes", html})
+                  .status,
+              0);
+    const Outcome o = spawnProgram(MKPACKAGES, {"packages", "--name", "pens", "--example", EXAMPLE_DIR, "--signature", sig(),
+                                                "--statement", html, "--statement-pdf", scratch("statement.pdf", "%PDF-1.4\n"),
+                                                "--validate", VALIDATE_SOURCE, "--kattis", KATTIS_SOURCE, "--cms", CMS_SOURCE,
+                                                "--cms-checker", CMS_CHECKER, "--testlib", TESTLIB_SOURCE, out});
+    EXPECT_EQ(o.status, 0) << o.err;
+    return out + "/kattis/pens";
+  }();
+  const std::string name = GetParam(), exe = scratch(name, "");
+  const Outcome built = spawnProgram(CXX_COMPILER, {"-O1", "-o", exe, dir + "/submissions/" + name + "/" + name + ".cpp"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string tmp = freshFolder(std::string("package-tmp-") + name);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome o = spawnProgram(TESTER_EXE, {"--data", dir, "--", exe});
+  const bool accepted = name == "accepted";
+  EXPECT_EQ(o.status, accepted ? 0 : 1) << o.out << o.err;
+  std::map<int, double> got;
+  for (int s = 1; s <= kSubtasks; s++) got[s] = accepted ? points()[static_cast<std::size_t>(s)] : 0.0;
+  expectSubtasks(o, got);
+  EXPECT_NE(row(o, "data/sample/worked.in").find(" sample "), std::string::npos) << o.out;
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+INSTANTIATE_TEST_SUITE_P(Tester, BuiltPackage, testing::Values("accepted", "wrong_answer"),
+                         [](const testing::TestParamInfo<const char*>& i) { return testName(i.param); });
+
 // What the tester refuses to start with: a usage error, named, or tests it cannot read.
 struct Refusal {
   const char* name;
@@ -390,6 +426,7 @@ struct Refusal {
   int status;
   const char* words;  // on standard error
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 class Refusals : public testing::TestWithParam<Refusal> {};
 const Refusal kRefusals[] = {
     {"NoTests", {"--", TESTER_SOLUTION}, 2, "give either --data DIR or --seeds A..B"},
