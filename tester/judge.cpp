@@ -26,7 +26,7 @@
 namespace {
 // The sources as a judge opens them: an answer that is a reference output (a package's .ans)
 // gives its pen counts, as the front ends read it.
-std::string open(const Test& t, const std::string& output) {
+std::string openRun(const Test& t, const std::string& output) {
   return openSources(t.input.c_str(), output.c_str(), t.answer.c_str());
 }
 
@@ -39,7 +39,7 @@ std::string lowestNote(const Diagnosis& d) {
 }
 
 bool writePageOf(const Test& t, const std::string& output, const std::string& path) {
-  if (!open(t, output).empty()) return false;
+  if (!openRun(t, output).empty()) return false;
   History kept;
   const Diagnosis d = diagnose(t.input.c_str(), keepHistory(kept), referenceStop());
   finishHistory(kept, d);
@@ -54,7 +54,7 @@ bool writePageOf(const Test& t, const std::string& output, const std::string& pa
 
 Result judgeOutput(const Test& t, const std::string& output, const std::string& pagePath) {
   Result r;
-  std::string failed = open(t, output);
+  std::string failed = openRun(t, output);
   Diagnosis d;
   if (failed.empty()) {
     d = diagnose(t.input.c_str(), {}, referenceStop());
