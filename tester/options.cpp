@@ -6,7 +6,11 @@
 #include "packages/grading.h"
 #include "tester/tester.h"
 
-const char kUsage[] =
+namespace {
+// The usage, with the packages' limits as they are built in.
+std::string usage() {
+  const std::string seconds = std::to_string(kSeconds), memory = std::to_string(kMemoryMiB), output = std::to_string(kOutputMiB);
+  return
     "usage: tester [--data DIR | --seeds A..B [gen's options]] [--jobs N] [--time-limit SECONDS]\n"
     "              [--memory-limit MIB] [--json FILE] [--compare OLD.json] [--html DIR] -- COMMAND [ARGS...]\n"
     "Runs COMMAND once per test, the input on standard input, and judges what it prints with the\n"
@@ -19,20 +23,20 @@ const char kUsage[] =
     "  --seeds A..B        the runs gen makes for seeds A to B, with the gen options that follow\n"
     "                      (gen --help lists them; --canonical gives the statement's layout)\n"
     "  --jobs N            runs at a time (default: the number of cores)\n"
-    "  --time-limit S      CPU seconds per run (default 2, the packages'); the wall clock allows\n"
+    "  --time-limit S      CPU seconds per run (default " + seconds + ", the packages'); the wall clock allows\n"
     "                      twice that and a second more\n"
-    "  --memory-limit MIB  address space per run (default 256, the packages')\n"
+    "  --memory-limit MIB  address space per run (default " + memory + ", the packages')\n"
     "  --json FILE         the results as JSON\n"
     "  --compare OLD.json  what got better or worse since the run that wrote OLD.json\n"
     "  --html DIR          explain's replay page for every output rejected or partly scored\n"
     "  --help              this text\n"
-    "Each run's output is limited to 16 MiB, the packages' output limit. Exit status: 0 when\n"
+    "Each run's output is limited to " + output + " MiB, the packages' output limit. Exit status: 0 when\n"
     "every test ran and was accepted, 1 when a run failed or an output was rejected, 2 on wrong\n"
     "usage or when the tests cannot be read.\n";
+}
 
-namespace {
 int usageError(const std::string& what) {
-  std::cerr << "tester: " << what << "\n" << kUsage;
+  std::cerr << "tester: " << what << "\n" << usage();
   return 2;
 }
 
@@ -61,7 +65,7 @@ int parseOptions(int argc, char** argv, Options& o) {
   for (; i < argc; i++) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::cout << usage();
       return 0;
     }
     if (a == "--") {

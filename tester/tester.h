@@ -27,7 +27,6 @@ struct Options {
 // Reads the command line into o. Returns -1 when the tester is to run, else the exit status: 0
 // after --help (the usage on standard output), 2 after a usage error (named on standard error).
 int parseOptions(int argc, char** argv, Options& o);
-extern const char kUsage[];
 
 // One test: the input and the answer beside it, by their paths, named as the rows show them.
 struct Test {
