@@ -80,7 +80,7 @@ class Runs {
   // Each job writes the same two files, truncated for every run: a file made and removed per run
   // costs the file system more than the rest of the tester's work on a run.
   ~Runs() {
-    for (Judge& j : judges_) endJudge(j);
+    endAll();
     for (int lane = 0; lane < o_.jobs; lane++)
       for (const char* kind : {"/output-", "/errors-"}) unlink((tmp_ + kind + std::to_string(lane)).c_str());
   }
@@ -93,8 +93,7 @@ class Runs {
     s.output = tmp_ + "/output-" + std::to_string(s.lane);
     s.errors = tmp_ + "/errors-" + std::to_string(s.lane);
     const int in = open(tests_[i].input.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int err = open(s.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = emptied(s.output), err = emptied(s.errors);
     int report[2] = {-1, -1};
     if (in < 0 || out < 0 || err < 0 || pipe(report) != 0 || fcntl(report[0], F_SETFD, FD_CLOEXEC) != 0 ||
         fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0) {
@@ -124,6 +123,18 @@ class Runs {
     return true;
   }
 
+  // A job's file opened for a run, emptied only when it is not: truncating an empty file still
+  // costs the file system a change of the file's record.
+  static int emptied(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    struct stat st{};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || (st.st_size > 0 && ftruncate(fd, 0) != 0))) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   // Reaps every child that has ended; for a solution its group is ended first, while its number
   // still names it.
   void reap() {
@@ -142,7 +153,12 @@ class Runs {
         judgeEnded(pid);
         continue;
       }
-      endEscaped();
+      // Looked for now and then, not after every run: the look costs as much as the rest of a
+      // run's reaping.
+      if (since(swept_) >= 0.2) {
+        endEscaped();
+        swept_ = Clock::now();
+      }
       if (started(slots_[at]))
         ran(at, status, use);
       else
@@ -369,6 +385,7 @@ class Runs {
   std::vector<Slot> slots_;
   std::vector<int> lanes_;  // the jobs no test is at work in
   std::vector<Judge> judges_;  // each job's judging process, started when first needed
+  Clock::time_point swept_ = Clock::now() - std::chrono::seconds(1);  // the last look for escaped processes
   std::string error_;
   int done_ = 0, failed_ = 0;
 };
