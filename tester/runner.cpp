@@ -103,8 +103,7 @@ class Runs {
       return false;
     }
     s.start = Clock::now();
-    s.pid = vfork();
-    if (s.pid == 0) solution(in, out, err, report[1]);
+    s.pid = launch(in, out, err, report[1]);
     close(in);
     close(out);
     close(err);
@@ -248,6 +247,13 @@ class Runs {
   const std::string& error() const { return error_; }
 
  private:
+  // Starts the run's process; nothing of the caller's lives across the vfork.
+  pid_t launch(int in, int out, int err, int report) {
+    const pid_t pid = vfork();
+    if (pid == 0) solution(in, out, err, report);
+    return pid;
+  }
+
   // The solution's side of the vfork, which shares the tester's memory until COMMAND starts and so
   // spares copying the tester's mappings for every run: its own group, its files, the limits, then
   // COMMAND, through system calls alone, writing nothing of the tester's memory but errno.
