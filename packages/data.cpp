@@ -1,5 +1,5 @@
 // The generated test files: the worked example as the sample and a file for every subtask, made
-// through gen's canonical mode with fixed seeds; and the subtasks' points.
+// through gen's canonical mode with fixed seeds.
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -23,21 +23,6 @@ const Planned kPlans[] = {
     {5, 1, 0, 0, 2},    {5, 40, 4, 80, 2},
 };
 }  // namespace
-
-std::vector<int> subtaskPoints() {
-  std::vector<int> points(kSubtasks + 1, -1);
-  for (const std::string& line : lines(kPoints)) {
-    int subtask = 0, p = -1;
-    if (line[0] != '#' && std::sscanf(line.c_str(), "%d %d", &subtask, &p) == 2 && subtask >= 1 && subtask <= kSubtasks)
-      points[static_cast<std::size_t>(subtask)] = p;
-  }
-  for (int subtask = 1; subtask <= kSubtasks; subtask++)
-    if (points[static_cast<std::size_t>(subtask)] < 0)
-      throw std::runtime_error("packages/points gives subtask " + std::to_string(subtask) + " no points");
-  if (points[4] != 37) throw std::runtime_error("packages/points: subtask 4 is worth 37 points, 4 for the pens and 33 for the steps");
-  points[0] = 0;
-  return points;
-}
 
 std::string betweenSignatures(const std::string& output) {
   const std::size_t from = output.find('\n') + 1, to = output.rfind('\n', output.size() - 2) + 1;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "packages/packages.h"
+#include "packages/texts.h"
 
 using namespace pkg;
 
@@ -54,7 +55,7 @@ Told toldOf(std::map<std::string, std::string>& opt) {
 int statement(std::map<std::string, std::string>& opt, const std::string& out) {
   const Told told = toldOf(opt);
   const fs::path example = opt["example"];
-  writeFile(out, statementHtml(workedExample(example, told.judges), subtaskPoints(), told, lines(slurp(example / "expected"))));
+  writeFile(out, statementHtml(workedExample(example, told.judges), subtaskPoints(kPoints), told, lines(slurp(example / "expected"))));
   return 0;
 }
 
@@ -83,7 +84,7 @@ int packages(std::map<std::string, std::string>& opt, const std::string& out) {
   }
   std::vector<Test> tested = generated ? tests(example, told.judges)
                                        : setterTests(opt["data"], workedExample(example, told.judges), opt["validate-exe"], sources);
-  const Sources s{name, std::move(tested), generated, solution, subtaskPoints(), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
+  const Sources s{name, std::move(tested), generated, solution, subtaskPoints(kPoints), slurp(opt["statement"]), slurp(opt["statement-pdf"]),
                   page, told};
   Files all;
   kattis(all, "kattis/" + name, s, slurp(opt["validate"]), slurp(opt["kattis"]));

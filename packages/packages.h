@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/grading.h"
 #include "validate/validate.h"
 
 namespace pkg {
@@ -30,13 +31,6 @@ struct Test {
   std::string answer;  // the reference pen counts
 };
 
-// The limits every package states: CPU seconds and MiB of memory per test file, and MiB of output
-// where the format has an output limit. The largest legal output (T = 10, m = 100,004) is about
-// 10.7 MB.
-constexpr int kSeconds = 2, kMemoryMiB = 256, kOutputMiB = 16;
-
-// The statement's table has a row for each subtask, and packages/points a line.
-constexpr int kSubtasks = static_cast<int>(task::kLastSubtask);
 
 // Which token contestants read in the statement and its sample: the judges' own, when they write
 // their outputs with it; none, when a grader of the setter's writes it for them (SIGNATURE holds
@@ -91,8 +85,6 @@ std::string grouped(long long number);
 std::string fill(std::string text, const std::map<std::string, std::string>& with);
 
 // data.cpp
-// The subtasks' points from the table in `points`; subtask 4's are fixed by its scoring.
-std::vector<int> subtaskPoints();
 // The worked example in DIR as the sample, its first token renamed after its file and its output
 // signed with `signature`.
 Test workedExample(const fs::path& example, const std::string& signature);

@@ -1,0 +1,117 @@
+// The tester: runs a solution over a data set or over gen's runs for a range of seeds, each run
+// under the packages' limits in a process group of its own, judges every output with the checker's
+// own run, and adds the files' scores up by subtask as the judging systems do. POSIX only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// packages/points, built in.
+extern const char kPointsTable[];
+
+struct Options {
+  std::string data;                   // --data DIR; empty with --seeds
+  long long firstSeed = 0, lastSeed = -1;  // --seeds A..B
+  std::vector<std::string> genArgs;   // gen's options given with --seeds
+  int jobs = 0;                       // 0: the number of cores
+  double cpuSeconds = 0;              // 0: the packages' time limit
+  double wallSeconds = 0;             // the wall-clock limit, from the CPU limit
+  long long memoryMiB = 0;            // 0: the packages' memory limit
+  long long outputBytes = 0;          // the packages' output limit
+  std::string json, compare, html;
+  std::vector<std::string> command;   // COMMAND [ARGS...]
+};
+
+// Reads the command line into o. Returns -1 when the tester is to run, else the exit status: 0
+// after --help (the usage on standard output), 2 after a usage error (named on standard error).
+int parseOptions(int argc, char** argv, Options& o);
+
+// One test: the input and the answer beside it, by their paths, named as the rows show them.
+struct Test {
+  std::string name;      // the input's path relative to DIR, or "seed N"
+  std::string input, answer;
+  int subtask = 0;       // the input's subtask number
+  bool sample = false;   // under a folder named sample: the packages' sample, which weighs nothing
+  bool skipped = false;  // an input without its answer: listed, never judged
+};
+
+// What became of one test.
+struct Result {
+  std::string status;   // ok, time, memory, output, runtime; error when it could not be judged
+  std::string message;  // the verdict's message, or the run's failure ("Time limit exceeded")
+  std::string score = "0.000000";  // the verdict file's score line
+  double ratio = 0;     // the score out of 1
+  bool accepted = false;
+  std::string reason;   // explain's one line for a rejected output; the run's last words on
+                        // standard error for a failed run; what lowered a partial score
+  double seconds = 0;   // CPU time
+  double mib = 0;       // peak resident memory
+};
+
+// The data set: every NAME.in under dir with NAME.ans beside it, sorted by name, and the inputs
+// without an answer as skipped tests. Fills `error` with a sentence when dir cannot be read.
+std::vector<Test> findTests(const std::string& dir, std::string& error);
+// The runs gen makes for the seeds with o.genArgs, written under folder; each test's input and
+// answer are gen's. Fills `error` with gen's own complaint when the options are not gen's.
+std::vector<Test> seedTests(const Options& o, const std::string& folder, std::string& error);
+// The subtask number an input holds, read as the checker reads it.
+int inputSubtask(const std::string& path);
+
+// Runs every test that is not skipped, at most o.jobs at a time, in the temporary folder tmp;
+// results[i] is test i's. Returns false when the run was ended by SIGINT, SIGTERM or SIGHUP (every
+// run then ended and reaped; `signal` says which) or a run could not be started (`error` says why).
+// With `progress`, keeps the progress line on standard output up to date.
+bool runAll(const Options& o, const std::vector<Test>& tests, const std::string& tmp, bool progress,
+            std::vector<Result>& results, int& signal, std::string& error);
+// Judges output against the test in this process: the checker's own run, as checker-kattis makes
+// it. With pagePath, writes explain's replay page there for an output rejected or partly scored.
+Result judgeOutput(const Test& t, const std::string& output, const std::string& pagePath);
+
+// A judging process of the tester's own: it judges the outputs it is asked to, one at a time,
+// answers with each result and then sends the tester SIGUSR1.
+struct Judge {
+  pid_t pid = -1;
+  int ask = -1, answer = -1;  // the tester's ends of its pipes; `answer` does not block
+  std::string got;            // what it has answered so far
+};
+// Forks j for the tests; false, with errno set, when it cannot be.
+bool startJudge(Judge& j, const std::vector<Test>& tests);
+// Asks j to judge test i's output (and to write its page at `page`, unless empty).
+bool askJudge(Judge& j, std::size_t test, const std::string& output, const std::string& page);
+// Takes what j has answered, without waiting; true once a whole result is in r.
+bool answered(Judge& j, Result& r);
+// Ends j and reaps it; forgetJudge only closes the tester's ends, for a j already reaped.
+void endJudge(Judge& j);
+void forgetJudge(Judge& j);
+// A result as one text and back, for the judging process's pipe.
+std::string packResult(const Result& r);
+Result unpackResult(const std::string& text);
+
+// One subtask's score: its points times the lowest score of its files, as CMS's GroupMin takes it.
+struct SubtaskScore {
+  int subtask = 0;
+  int points = 0;
+  double got = 0;
+  int files = 0;
+};
+std::vector<SubtaskScore> subtaskScores(const std::vector<Test>& tests, const std::vector<Result>& results);
+
+// An earlier run's results, as --json wrote them.
+struct Earlier {
+  std::vector<std::pair<std::string, std::string>> files;  // file, score line
+  std::vector<std::pair<int, double>> subtasks;             // subtask, points got
+  double total = 0;
+};
+std::string jsonText(const std::vector<Test>& tests, const std::vector<Result>& results,
+                     const std::vector<SubtaskScore>& scores);
+// Reads what jsonText wrote; false with `error` set when text is not such a file.
+bool readEarlier(const std::string& text, Earlier& e, std::string& error);
+
+// The rows, the subtasks and the total, as the tester prints them at the end; against `was` when
+// given. Colours only when `colour`.
+std::string reportText(const std::vector<Test>& tests, const std::vector<Result>& results,
+                       const std::vector<SubtaskScore>& scores, const Earlier* was, bool colour);
+// The progress line: done of total, failures so far, elapsed and the time to go.
+std::string progressLine(int done, int total, int failed, double elapsed);
