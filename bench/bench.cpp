@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repeated.h"
 #include "checker/reader.h"
 #include "tests/harness.h"
 #include "tests/model.h"
@@ -182,21 +183,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("reader/" + label(r)).c_str(), ownReader, &r)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("model/" + label(r)).c_str(), bruteForce, &r)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   }
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true",
-              mixed = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; i++) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  if (!given) {
-    args.push_back(&reps[0]);
-    args.push_back(&only[0]);
-    args.push_back(&mixed[0]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
   Table table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  runRepeated(argc, argv, 5, table);
 
   std::printf("\n%-24s %10s %10s %8s %10s %10s %10s %9s %9s\n", "run (n=204)", "check ms", "floor ms",
               "ratio", "reader ms", "model ms", "records", "peak MiB", "MB");

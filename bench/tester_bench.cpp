@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repeated.h"
 #include "gen/gen.h"
 #include "tests/tester_store.h"
 
@@ -107,22 +108,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("tester/jobs=1", tester, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   benchmark::RegisterBenchmark("tester/jobs=4", tester, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   benchmark::RegisterBenchmark(many.c_str(), tester, cores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=7", only = "--benchmark_report_aggregates_only=true",
-              mixed = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; i++) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  if (!given) {
-    args.push_back(&reps[0]);
-    args.push_back(&only[0]);
-    args.push_back(&mixed[0]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
   const std::string before = load();
   Table table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  runRepeated(argc, argv, 7, table);
   std::filesystem::remove_all(kRoot);
 
   auto& t = table.ms;

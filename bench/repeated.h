@@ -1,0 +1,26 @@
+// How both benchmark programs run what they registered: repeated, in a random interleaving so that
+// a change of the machine's load falls on every benchmark alike, with only the aggregates shown, unless
+// the command line asks for some number of repetitions itself.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+inline void runRepeated(int argc, char** argv, int repetitions, benchmark::BenchmarkReporter& reporter) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions),
+              only = "--benchmark_report_aggregates_only=true", mixed = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; i++) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) {
+    args.push_back(&reps[0]);
+    args.push_back(&only[0]);
+    args.push_back(&mixed[0]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
