@@ -52,7 +52,7 @@ TEST(Explain, AgreesWithTheFixtureTable) {
 }
 
 TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
-  int placed = 0;
+  int placed = 0, readStops = 0;
   for (std::uint64_t seed = 1; seed <= 1500; seed++) {
     GenPlan plan = drawPlan(seed);
     Triple run = generate(plan);
@@ -68,10 +68,24 @@ TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
       place += want.step == 0 ? ", before the first step:" : ", after step " + std::to_string(want.step) + ":";
     else
       place += ", step " + std::to_string(want.step) + ":";
-    EXPECT_EQ(t.second.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
+    // An output that ends early or stops being numbers says so first; the rule that then breaks
+    // follows, placed as the model places it.
+    std::istringstream lines(t.all);
+    std::string line;
+    for (int i = 0; i < 3; i++) std::getline(lines, line);
+    const std::string goesOn = "the checker goes on with what the failed reads leave: ";
+    const bool readFailed = line.rfind(goesOn, 0) == 0;
+    const std::string rule = readFailed ? line.substr(goesOn.size()) : t.second;
+    if (readFailed) {
+      EXPECT_TRUE(plan.fault == Fault::truncate || plan.fault == Fault::wrongCount) << describe(plan) << "\n" << t.all;
+      EXPECT_EQ(t.second.rfind("the output ", 0), 0u) << describe(plan) << "\n" << t.all;
+      readStops++;
+    }
+    EXPECT_EQ(rule.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
     placed++;
   }
   EXPECT_GT(placed, 200);
+  EXPECT_GT(readStops, 20);
 }
 
 TEST(Explain, TablesAPassingRunAndDrawsItsFinalGraph) {
