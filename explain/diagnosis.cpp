@@ -415,6 +415,12 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
   if (answerNoteAt >= 0) answerNotes[static_cast<std::size_t>(answerNoteAt)] = answerStopNote();
   d.warnings.insert(d.warnings.end(), answerNotes.begin(), answerNotes.end());
   d.stop = findStop(ouf);
+  if (d.rule == Rule::casesShort && d.stop.kind == ReadStop::none && ouf.eof) {
+    // The output ended at its last number, so the run stopped without reading on.
+    d.stop = findStop(ouf, stopOffset(ouf));
+    d.stopStage = kClosing;
+    d.stopCase = tc;
+  }
   d.outputCut = ouf.broken;
   if (d.outputCut) d.warnings.push_back("the output goes on past 1 GiB, the most the checker reads of a file; every read from there on fails");
   for (CaseRow& row : d.rows)

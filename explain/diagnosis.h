@@ -55,6 +55,8 @@ struct ReadStop {
 // Finds the place of s's first failed read, reading s again from its start (a text in memory, or
 // a file that can be read again; of a pipe only the bytes still at hand); s is not read on after.
 ReadStop findStop(Src& s);
+// The same for a read that would have started at offset `at`.
+ReadStop findStop(Src& s, long long at);
 
 // Which number the output's first failed read was for.
 enum class Item { signature, penCount, stepCount, startNode, pen, x, y };

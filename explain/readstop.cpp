@@ -79,10 +79,12 @@ struct Walk {
 };
 }  // namespace
 
-ReadStop findStop(Src& s) {
+ReadStop findStop(Src& s) { return findStop(s, s.stopAt); }
+
+ReadStop findStop(Src& s, long long at) {
   ReadStop r;
-  if (s.stopAt < 0) return r;
-  r.offset = s.stopAt;
+  if (at < 0) return r;
+  r.offset = at;
   if (s.broken) {
     // Cut at the bound: the place is the bound itself, which a second read would only reach again.
     r.kind = ReadStop::cut;

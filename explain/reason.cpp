@@ -194,9 +194,8 @@ std::string rowNote(const Diagnosis& d, const CaseRow& r) {
 std::string failureLine(const Diagnosis& d) {
   std::ostringstream out;
   failureText(out, d);
-  std::string line = out.str();
-  if (!line.empty()) line.pop_back();
-  return line;
+  const std::string text = out.str();
+  return text.substr(0, text.find('\n'));
 }
 
 std::string reasonLine(const Diagnosis& d) {
