@@ -153,6 +153,9 @@ std::string failureLine(const Diagnosis& d);
 // what lowered an accepted run's score (the first test case with its lowest factor, where that is
 // listed); empty for full credit. Plain printable ASCII, a few hundred bytes at most.
 std::string reasonLine(const Diagnosis& d);
+// The verdict's message with the reason after it, one line as a judge's message carries it:
+// "Invalid operation: test case 1, step 3: pen 1 ...", or the message alone for full credit.
+std::string messageWithReason(const Diagnosis& d);
 // The words of a file's failed read: "the output ends after line 4", "the output's `1x` at line
 // 4, column 3 is no number"; `file` names it ("the output", "the input file").
 std::string stopText(const ReadStop& r, const std::string& file);

@@ -206,6 +206,11 @@ std::string reasonLine(const Diagnosis& d) {
   return "";
 }
 
+std::string messageWithReason(const Diagnosis& d) {
+  const std::string why = reasonLine(d);
+  return why.empty() ? d.message : d.message + ": " + why;
+}
+
 std::string stopText(const ReadStop& r, const std::string& file) {
   const std::string token = file + "'s `" + printable(r.token, r.longer) + "` " + placeText(r);
   switch (r.kind) {
