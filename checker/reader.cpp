@@ -127,11 +127,14 @@ Opened take(Src& s, int fd) {
   std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
   return o;
 }
-// Only a read that fails comes here, so that the reads that succeed pay nothing for knowing where
-// a file stopped being read.
+// Only a read that fails comes here, out of the way of the reads that succeed, which so pay
+// nothing for knowing where a file stopped being read. `at` < 0 stands for the next unread byte.
+#if defined(__GNUC__)
+__attribute__((cold, noinline))
+#endif
 void failedAt(Src& s, long long at, const int* into) {
   if (s.stopAt >= 0) return;
-  s.stopAt = at;
+  s.stopAt = at >= 0 ? at : stopOffset(s);
   if (firstFailure != nullptr) firstFailure(s, into);
 }
 
@@ -140,7 +143,7 @@ void failedAt(Src& s, long long at, const int* into) {
 bool start(Src& s, const int* into) {
   if (s.eof || s.fail) {
     s.fail = true;
-    failedAt(s, stopOffset(s), into);
+    failedAt(s, -1, into);
     return false;
   }
   for (;;) {
@@ -148,7 +151,7 @@ bool start(Src& s, const int* into) {
     if (s.p < s.end) return true;
     if (!more(s)) {
       s.eof = s.fail = true;
-      failedAt(s, stopOffset(s), into);
+      failedAt(s, -1, into);
       return false;
     }
   }
