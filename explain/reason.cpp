@@ -89,7 +89,7 @@ std::string itemText(const Diagnosis& d) {
 std::string readStopLine(const Diagnosis& d) {
   const ReadStop& r = d.stop;
   // The closing signature met early: the output declares more than it holds.
-  const bool early = r.kind == ReadStop::noNumber && r.taken.empty() && !r.longer &&
+  const bool early = r.kind == ReadStop::noNumber && !r.longer &&
                      isSignature(r.token.data(), static_cast<int>(r.token.size()));
   const std::string said = early ? "the output holds the signature " + placeText(r) + ", where a number should be"
                                  : stopText(r, "the output");

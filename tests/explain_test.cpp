@@ -78,7 +78,7 @@ TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
     const std::string rule = readFailed ? line.substr(goesOn.size()) : t.second;
     if (readFailed) {
       EXPECT_TRUE(plan.fault == Fault::truncate || plan.fault == Fault::wrongCount) << describe(plan) << "\n" << t.all;
-      EXPECT_EQ(t.second.rfind("the output ", 0), 0u) << describe(plan) << "\n" << t.all;
+      EXPECT_EQ(t.second.rfind("the output", 0), 0u) << describe(plan) << "\n" << t.all;
       readStops++;
     }
     EXPECT_EQ(rule.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
@@ -291,12 +291,7 @@ const Broken kBroken[] = {
 };
 
 TEST(ExplainBrokenOutputs, TheFailedReadComesFirstWithItsPlace) {
-  std::vector<Broken> cases(std::begin(kBroken), std::end(kBroken));
-  // The signature met where the declared steps go on: the output declares more than it holds.
-  cases.push_back({"the closing signature among the steps", kWorked, "1 2\n3\n1 1 2\n" + sig() + "\n",
-                   {"the output holds the signature at line 5, column 1, where a number should be (test case 1, step 2: its pen)",
-                    kGoesOn + "test case 1, step 2: pen 0 does not exist (pens 1..1)"}});
-  for (const Broken& c : cases) {
+  for (const Broken& c : kBroken) {
     const std::string answer = c.input == kTwice ? "1\n1\n" : "1\n";
     Told t = tell(scratch("in", c.input), scratch("out", sig() + "\n" + c.output), scratch("ans", answer));
     std::istringstream lines(t.all);
@@ -306,6 +301,11 @@ TEST(ExplainBrokenOutputs, TheFailedReadComesFirstWithItsPlace) {
     while (std::getline(lines, line) && line.rfind("warning: ", 0) != 0) told.push_back(line);
     EXPECT_EQ(told, c.told) << c.what << "\n" << t.all;
   }
+  // The signature met where the declared steps go on: the output declares more than it holds. A
+  // signature that opens with digits gives the step's pen a number first.
+  Told t = tell(scratch("in", kWorked), scratch("out", sig() + "\n1 2\n3\n1 1 2\n" + sig() + "\n"), scratch("ans", "1\n"));
+  const std::string early = "the output holds the signature at line 5, column 1, where a number should be (test case 1, step 2: ";
+  EXPECT_EQ(t.second.substr(0, early.size()), early) << t.all;
 }
 
 // The same words from an output held in memory; from a pipe, which cannot be read again, the

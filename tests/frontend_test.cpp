@@ -166,7 +166,11 @@ void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const
   expectRatio(o.out.substr(0, o.out.size() - 1), e, what);
   // CMS shows the first line to the contestant, as it is, and fails an evaluation whose message
   // holds a control character.
-  EXPECT_EQ(o.err, withReason(f) + "\n") << what;
+  // The reason is explain's on the fixture's own answer; a reference output made from it can read
+  // otherwise where the signature opens with digits.
+  if (answer == f.dir + "/answer") {
+    EXPECT_EQ(o.err, withReason(f) + "\n") << what;
+  }
   EXPECT_EQ(o.err.rfind(e.message, 0), 0u) << what;
   EXPECT_TRUE(plainAscii(o.out + o.err)) << what;
   EXPECT_LT(o.err.size(), 1000u) << what;
@@ -214,7 +218,9 @@ void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, c
     rest = rest.substr(rest.find(' ') + 1);
   }
   const std::string tail = where == Result::kXml ? "</result>\n" : where == Result::kStderr ? "\n" : "";
-  EXPECT_EQ(rest, withReason(f) + tail) << what;
+  if (answer == f.dir + "/answer") {
+    EXPECT_EQ(rest, withReason(f) + tail) << what;
+  }
   EXPECT_EQ(rest.rfind(e.message, 0), 0u) << what;
   EXPECT_TRUE(plainAscii(rest)) << what;
   if (where != Result::kStderr) {
