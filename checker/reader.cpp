@@ -127,8 +127,8 @@ Opened take(Src& s, int fd) {
   std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
   return o;
 }
-// Only a read that fails comes here, out of the way of the reads that succeed, which so pay
-// nothing for knowing where a file stopped being read. `at` < 0 stands for the next unread byte.
+// Only a read that fails comes here, kept out of line, so that the reads that succeed pay nothing
+// for knowing where a file stopped being read. `at` < 0 stands for the next unread byte.
 #if defined(__GNUC__)
 __attribute__((cold, noinline))
 #endif
@@ -191,7 +191,8 @@ void openText(Src& s, const char* data, std::size_t len) {
   closeSrc(s);
   s.p = data;
   s.end = data + len;
-  // As if the text had been read into the buffer at once, for stopOffset; nothing else reads it.
+  // As if the text had been read into the buffer at once, for stopOffset; for a text nothing
+  // else looks at `left`.
   s.left -= static_cast<long long>(len);
 }
 
