@@ -25,6 +25,7 @@
 #include "checker/reader.h"
 
 void (*brokenRead)(const Src& s);
+void (*firstFailure)(const Src& s, const int* into);
 
 namespace {
 // Whitespace as the "C" locale classifies it, the only locale the checker uses.
@@ -128,11 +129,23 @@ Opened take(Src& s, int fd, bool whole) {
   std::setvbuf(s.f, nullptr, _IONBF, 0);  // read straight into our buffer
   return o;
 }
+// Only a read that fails comes here, kept out of line, so that the reads that succeed pay nothing
+// for knowing where a file stopped being read. `at` < 0 stands for the next unread byte.
+#if defined(__GNUC__)
+__attribute__((cold, noinline))
+#endif
+void failedAt(Src& s, long long at, const int* into) {
+  if (s.stopAt >= 0) return;
+  s.stopAt = at >= 0 ? at : stopOffset(s);
+  if (firstFailure != nullptr) firstFailure(s, into);
+}
+
 // The part every extraction starts with: a stream that has failed or ended fails again, and
 // leading whitespace is skipped, failing at the end of the file.
-bool start(Src& s) {
+bool start(Src& s, const int* into) {
   if (s.eof || s.fail) {
     s.fail = true;
+    failedAt(s, -1, into);
     return false;
   }
   for (;;) {
@@ -140,6 +153,7 @@ bool start(Src& s) {
     if (s.p < s.end) return true;
     if (!more(s)) {
       s.eof = s.fail = true;
+      failedAt(s, -1, into);
       return false;
     }
   }
@@ -183,6 +197,9 @@ void openText(Src& s, const char* data, std::size_t len) {
   closeSrc(s);
   s.p = data;
   s.end = data + len;
+  // As if the text had been read into the buffer at once, for stopOffset; for a text nothing
+  // else looks at `left`.
+  s.left -= static_cast<long long>(len);
 }
 
 void closeSrc(Src& s) {
@@ -191,10 +208,13 @@ void closeSrc(Src& s) {
   s.p = s.end = nullptr;
   s.eof = s.fail = s.broken = false;
   s.left = kReadLimit;
+  s.stopAt = -1;
 }
 
+long long stopOffset(const Src& s) { return kReadLimit - s.left - (s.end - s.p); }
+
 void readInt(Src& s, int& v) {
-  if (!start(s)) return;
+  if (!start(s, &v)) return;
   const char* q = s.p + (*s.p == '+' || *s.p == '-');
   if (s.end - q >= 8) {
     // The usual number, one to seven digits, ends within the eight bytes from its first digit and
@@ -208,6 +228,7 @@ void readInt(Src& s, int& v) {
       return;
     }
   }
+  const long long from = stopOffset(s);
   bool neg = false;
   if (*s.p == '+' || *s.p == '-') {
     neg = *s.p == '-';
@@ -238,10 +259,12 @@ void readInt(Src& s, int& v) {
     if (mag > 2147483647ULL) s.fail = true;
     v = s.fail ? INT_MAX : static_cast<int>(mag);
   }
+  if (s.fail) failedAt(s, from, &v);
 }
 
 int readToken(Src& s, char* buf, int cap) {
-  if (!start(s)) return 0;
+  if (!start(s, nullptr)) return 0;
+  const long long from = stopOffset(s);
   int len = 0;
   for (;;) {
     while (s.p < s.end && !space(*s.p)) {
@@ -256,6 +279,7 @@ int readToken(Src& s, char* buf, int cap) {
     }
   }
   // A token cut short where the file could not be read on is no token: its end is unknown.
+  if (s.broken) failedAt(s, from, nullptr);
   return s.broken ? 0 : len;
 }
 

@@ -18,7 +18,8 @@ struct Src {
   const char* end;                 // end of the bytes at hand
   bool eof, fail;
   bool broken;                     // a read failed short of the file's end: a read error, or kReadLimit
-  long long left;                  // bytes the file may still give
+  long long left;                  // bytes the file may still give; for a text, kReadLimit less its length
+  long long stopAt;                // where the first failed read started (see stopOffset), -1 before
   char buf[1 << 18];
 };
 
@@ -56,6 +57,13 @@ int readToken(Src& s, char* buf, int cap);
 // Called, when set, the moment a read of s breaks, for a host that cannot go on with a file it
 // cannot read whole: it may end the run there.
 extern void (*brokenRead)(const Src& s);
+// Called, when set, at the first failed read of s, once stopAt is set, with the number the read
+// was for (nullptr for a token): for whoever tells a person what the run was reading there.
+extern void (*firstFailure)(const Src& s, const int* into);
+// The offset in the file of the next unread byte. A failed read records in stopAt the offset of
+// what it met: the token that is no number or lies outside the 32-bit range (of its sign, or of
+// the byte after the digits a read took from it before), or the file's end.
+long long stopOffset(const Src& s);
 // Why the last open did not read the file, in words for a judge's log ("Is a directory", "is
 // neither a regular file nor a pipe", "is longer than 1 GiB, the most the checker reads of a file").
 const char* whyNotRead(Opened o);

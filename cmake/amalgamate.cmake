@@ -5,8 +5,8 @@
 # is read whole and cut with string operations only, never walked as a CMake list, where brackets
 # and semicolons have meanings of their own.
 # Variables: SRC (the source tree), OUT (the file to write), NAME (the program's name), PARTS (the
-# parts, separated by commas), MAIN (the part holding main), SIGNATURE, and VERDICT_PATH for a
-# program that writes a verdict file.
+# parts, separated by commas), MAIN (the part holding main), SIGNATURE, VERDICT_PATH for a
+# program that writes a verdict file, and DEFINES (macros, separated by commas) for a build setting.
 string(REPLACE "," ";" parts "${PARTS}")
 list(APPEND parts "${MAIN}")
 set(body "")
@@ -23,6 +23,13 @@ foreach(part IN LISTS parts)
 endforeach()
 set(settings "-DCHECKER_SIGNATURE='\"<32 lowercase hex digits>\"'")
 set(defaults "#ifndef CHECKER_SIGNATURE\n#define CHECKER_SIGNATURE \"${SIGNATURE}\"\n#endif\n")
+# Macros of the build's settings, so that the source compiled alone is the program as built.
+if(DEFINED DEFINES)
+  string(REPLACE "," ";" defines "${DEFINES}")
+  foreach(macro IN LISTS defines)
+    string(APPEND defaults "#define ${macro}\n")
+  endforeach()
+endif()
 if(DEFINED VERDICT_PATH)
   string(APPEND settings " -DCHECKER_VERDICT_PATH='\"/path\"'")
   string(APPEND defaults "#ifndef CHECKER_VERDICT_PATH\n#define CHECKER_VERDICT_PATH \"${VERDICT_PATH}\"\n#endif\n")

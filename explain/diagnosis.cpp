@@ -1,7 +1,6 @@
 #include "explain/diagnosis.h"
 
 #include <algorithm>
-#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,11 @@ Diagnosis* current;
 RunHooks chained;
 std::vector<std::string> answerNotes;
 bool answerSpent;  // a read of the answer file has failed; later references repeat that value
-int answerRef;     // the reference of the test case scored before
+// The note about the answer file's failed read, made once the run is over and the file can be
+// read again to find the place: its index among the notes (-1: none), the test case and the
+// value the read left.
+long long answerNoteAt;
+int answerStopCase, answerStopRef;
 std::string answerStop;  // what stopped a reference output the front end took the references from
 
 // The passing test cases so far: how many, how many missed their target or scored below full
@@ -104,27 +107,52 @@ void noteAnswer() {
   auto note = [](const std::string& w) {
     if (answerNotes.size() < kMostWarnings) answerNotes.push_back(w);
   };
-  // Called once per test case, so the words are made only for a note.
-  const auto at = [] { return "test case " + num2s(tc); };
   if (ans.fail && !answerSpent) {
     answerSpent = true;
-    // A failed read leaves the reference as it was, or stores 0 for no number and the nearest
-    // limit for a number beyond 32 bits; every later read leaves it as it is now. Pen counts a
-    // front end took from a reference output are a text that only ever ends.
-    const bool ended = ans.eof && ref == answerRef;
-    const std::string stop = ended && ans.f == nullptr && !answerStop.empty()
-                                 ? "a reference output, " + answerStop + ", so it gives no reference pen count for " + at()
-                                 : "";
-    std::string what = !stop.empty() ? ", " + stop
-                       : ref != answerRef && (ref == INT_MAX || ref == INT_MIN)
-                           ? " holds a number beyond 32 bits as the reference pen count of " + at()
-                       : ended ? " ends before the reference pen count of " + at()
-                               : " holds no number as the reference pen count of " + at();
-    note("the answer file" + what + "; the checker uses " + num2s(ref) + " there and at every later test case");
+    answerNoteAt = answerNotes.size() < kMostWarnings ? static_cast<long long>(answerNotes.size()) : -1;
+    answerStopCase = tc;
+    answerStopRef = ref;
+    note("");
   } else if (!ans.fail && (ref < 0 || ref > kMaxPens) && answerNotes.size() < kMostWarnings) {
-    note(at() + ": the answer file's reference pen count " + num2s(ref) + " lies outside 0..404");
+    // Called once per test case, so the words are made only for a note.
+    note("test case " + num2s(tc) + ": the answer file's reference pen count " + num2s(ref) + " lies outside 0..404");
   }
-  answerRef = ref;
+}
+
+// The words of the answer file's failed read. Pen counts a front end took from a reference output
+// are a text that only ever ends: what stopped them is told by the front end instead.
+std::string answerStopNote() {
+  const std::string at = "test case " + num2s(answerStopCase);
+  std::string what;
+  if (ans.f == nullptr && !answerStop.empty()) {
+    what = "the answer file, a reference output, " + answerStop + ", so it gives no reference pen count for " + at;
+  } else if (ans.f == nullptr) {
+    what = "the answer file ends before the reference pen count of " + at;
+  } else {
+    const ReadStop r = findStop(ans);
+    what = stopText(r, "the answer file") +
+           (r.kind != ReadStop::ended ? ", where the reference pen count of " + at + " should be"
+            : r.line > 0              ? ", before the reference pen count of " + at
+                                      : " before the reference pen count of " + at);
+  }
+  return what + "; the checker uses " + num2s(answerStopRef) + " there and at every later test case";
+}
+
+// What the run was reading when the output's first read failed.
+void outputFailed(const Src& s, const int* into) {
+  if (&s != &ouf) return;
+  Diagnosis& d = *current;
+  d.stopStage = stage;
+  d.stopCase = tc;
+  d.stopStep = stage == kSteps ? sn : 0;
+  d.stopPen = si;
+  d.stopItem = into == &k                        ? Item::penCount
+               : into == &m                      ? Item::stepCount
+               : into == &sx && stage == kStarts ? Item::startNode
+               : into == &si                     ? Item::pen
+               : into == &sx                     ? Item::x
+               : into == &sy                     ? Item::y
+                                                 : Item::signature;
 }
 
 void rowDone() {
@@ -168,7 +196,9 @@ void readInput(const char* path, const std::vector<int>& wanted, Diagnosis& d) {
   auto at = [](int v) { return static_cast<std::size_t>(v); };
   std::vector<int> up(at(kMaxNodes + 1));
   auto next = wanted.begin();
+  int reading = 0;  // the test case read last
   for (int t = 1; t <= count && !spent(in); t++) {
+    reading = t;
     int nodes = 0;
     readInt(in, nodes);
     if (in.fail) break;  // the checker does not run a test case the input does not hold
@@ -209,7 +239,9 @@ void readInput(const char* path, const std::vector<int>& wanted, Diagnosis& d) {
       if (!bad.empty() && room()) d.warnings.push_back(name() + ": the " + which + " tree is not a tree: " + bad);
     }
   }
-  if (spent(in) && in.fail && room()) d.warnings.push_back("the input file ends or stops being numbers before its test cases end");
+  if (spent(in) && in.fail && room())
+    d.warnings.push_back(stopText(findStop(in), "the input file") +
+                         (reading == 0 ? ", before its test cases" : ", in test case " + num2s(reading) + " of " + num2s(count)));
   closeSrc(in);
 }
 
@@ -308,7 +340,7 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
   chained = hooks;
   answerNotes.clear();
   answerSpent = false;
-  answerRef = 0;
+  answerNoteAt = -1;
   passedRows = missedRows = belowRows = 0;
   lowestFactor = 2.0;  // above every factor, so that the first row is the lowest so far
   lowRow = missRow = CaseRow{};
@@ -318,10 +350,13 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
   endRun = [] { throw DiagnosisEnded{}; };
   caseDone = rowDone;
   pensMoved = hooks.pensMoved;
+  void (*wasFailure)(const Src&, const int*) = firstFailure;
+  firstFailure = outputFailed;
   try {
     judge();
   } catch (const DiagnosisEnded&) {
   }
+  firstFailure = wasFailure;
   vpath = wasPath;
   endRun = wasEnd;
   caseDone = nullptr;
@@ -377,7 +412,15 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
   }
   std::sort(wanted.begin(), wanted.end());
   readInput(inputPath, wanted, d);
+  if (answerNoteAt >= 0) answerNotes[static_cast<std::size_t>(answerNoteAt)] = answerStopNote();
   d.warnings.insert(d.warnings.end(), answerNotes.begin(), answerNotes.end());
+  d.stop = findStop(ouf);
+  if (d.rule == Rule::casesShort && d.stop.kind == ReadStop::none && ouf.eof) {
+    // The output ended at its last number, so the run stopped without reading on.
+    d.stop = findStop(ouf, stopOffset(ouf));
+    d.stopStage = kClosing;
+    d.stopCase = tc;
+  }
   d.outputCut = ouf.broken;
   if (d.outputCut) d.warnings.push_back("the output goes on past 1 GiB, the most the checker reads of a file; every read from there on fails");
   for (CaseRow& row : d.rows)

@@ -33,6 +33,34 @@ enum class Rule {
   penMismatch,       // under subtask 4, the pen count differs from the reference
 };
 
+// Where a file stopped being read: what its first failed read met, found again in the file.
+struct ReadStop {
+  enum Kind {
+    none,        // no read of the file failed
+    ended,       // the file ends there
+    noNumber,    // a token that is no number
+    outOfRange,  // a number outside the 32-bit range
+    cut,         // the file goes on past kReadLimit, where every read fails
+    unplaced,    // a pipe, read on past the token, which cannot be read again to find it
+  } kind = none;
+  // The token's line and column, from 1; for an end, the last line that holds a token (0 when
+  // none does). Not `counted` where the file cannot be read again, a pipe: then both are 0.
+  long long line = 0, column = 0;
+  bool counted = true;
+  long long offset = 0;  // of the token, or of the end
+  std::string token;     // the token met, its first 32 bytes; `longer` when it goes on
+  bool longer = false;
+  std::string taken;     // the token's bytes before the failed read, which the read before took
+};
+// Finds the place of s's first failed read, reading s again from its start (a text in memory, or
+// a file that can be read again; of a pipe only the bytes still at hand); s is not read on after.
+ReadStop findStop(Src& s);
+// The same for a read that would have started at offset `at`.
+ReadStop findStop(Src& s, long long at);
+
+// Which number the output's first failed read was for.
+enum class Item { signature, penCount, stepCount, startNode, pen, x, y };
+
 // The passing test cases listed one by one: the first this many, then only the first with the
 // run's lowest factor and the first that missed its target; the rest are counted. A file can
 // declare 2^31-1 test cases at a few bytes each, so anything kept per test case must stop here.
@@ -73,6 +101,11 @@ struct Diagnosis {
   bool tokenLonger = false;
   // The output goes on past kReadLimit, where every read of it fails.
   bool outputCut = false;
+  // The output's first failed read, which decides a verdict once it has failed: where it stopped,
+  // and what the run was reading then (the stage, test case, step and pen, and the number).
+  ReadStop stop;
+  int stopStage = kOpening, stopCase = 0, stopStep = 0, stopPen = 0;
+  Item stopItem = Item::signature;
 
   // The moment shown by the pictures (the failing one; the final one of an accepted run) and the
   // graph at it. A refused step shows the graph as the step found it.
@@ -116,6 +149,16 @@ std::string verdictLine(const Diagnosis& d);
 std::string reasonText(const Diagnosis& d);
 // The failure in one line (the first of reasonText); empty for an accepted run.
 std::string failureLine(const Diagnosis& d);
+// The reason in one line, for a judge's message or a table of runs: a rejected run's failure, or
+// what lowered an accepted run's score (the first test case with its lowest factor, where that is
+// listed); empty for full credit. Plain printable ASCII, a few hundred bytes at most.
+std::string reasonLine(const Diagnosis& d);
+// The verdict's message with the reason after it, one line as a judge's message carries it:
+// "Invalid operation: test case 1, step 3: pen 1 ...", or the message alone for full credit.
+std::string messageWithReason(const Diagnosis& d);
+// The words of a file's failed read: "the output ends after line 4", "the output's `1x` at line
+// 4, column 3 is no number"; `file` names it ("the output", "the input file").
+std::string stopText(const ReadStop& r, const std::string& file);
 // What kept a passing test case from its target or from full credit, in one line; empty when
 // nothing did.
 std::string rowNote(const Diagnosis& d, const CaseRow& r);

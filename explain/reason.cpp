@@ -67,7 +67,52 @@ void table(std::ostream& out, const Diagnosis& d) {
   out << "\n";
 }
 
+std::string placeText(const ReadStop& r) {
+  return r.counted ? "at line " + std::to_string(r.line) + ", column " + std::to_string(r.column)
+                   : "at byte " + std::to_string(r.offset + 1);
+}
+
+std::string itemText(const Diagnosis& d) {
+  switch (d.stopItem) {
+    case Item::penCount: return "its pen count";
+    case Item::stepCount: return "its step count";
+    case Item::startNode: return "the start node of pen " + std::to_string(d.stopPen);
+    case Item::pen: return "its pen";
+    case Item::x: return "its x";
+    case Item::y: return "its y";
+    case Item::signature: break;
+  }
+  return "the signature";
+}
+
+// The output's failed read that the verdict came from, with what the run was reading there.
+std::string readStopLine(const Diagnosis& d) {
+  const ReadStop& r = d.stop;
+  // The closing signature met early: the output declares more than it holds.
+  const bool early = r.kind == ReadStop::noNumber && !r.longer &&
+                     isSignature(r.token.data(), static_cast<int>(r.token.size()));
+  const std::string said = early ? "the output holds the signature " + placeText(r) + ", where a number should be"
+                                 : stopText(r, "the output");
+  if (d.stopItem == Item::signature)
+    return said + (d.stopCase < d.T ? ", after test case " + std::to_string(d.stopCase) + " of " + std::to_string(d.T)
+                                    : ", where the closing signature should be");
+  const std::string place =
+      "test case " + std::to_string(d.stopCase) + (d.stopStep > 0 ? ", step " + std::to_string(d.stopStep) : "") + ": ";
+  if (r.kind == ReadStop::ended) return said + " (" + place + itemText(d) + " is missing)";
+  if (!r.taken.empty())
+    return said + " (" + place + "the checker reads " + printable(r.taken, false) + " from it, then fails to read " + itemText(d) + ")";
+  return said + " (" + place + itemText(d) + ")";
+}
+
 void failureText(std::ostream& out, const Diagnosis& d) {
+  // Once a read of the output has failed, every later read leaves what the reads before left, so
+  // the rule that then breaks is only a consequence: the failed read comes first.
+  if (d.rule != Rule::none && d.stop.kind != ReadStop::none && d.stopStage != kOpening) {
+    out << readStopLine(d) << "\n";
+    // After the last test case the rule says nothing the failed read does not.
+    if (d.stopItem == Item::signature) return;
+    out << "the checker goes on with what the failed reads leave: ";
+  }
   switch (d.rule) {
     case Rule::none:
       break;
@@ -149,9 +194,37 @@ std::string rowNote(const Diagnosis& d, const CaseRow& r) {
 std::string failureLine(const Diagnosis& d) {
   std::ostringstream out;
   failureText(out, d);
-  std::string line = out.str();
-  if (!line.empty()) line.pop_back();
-  return line;
+  const std::string text = out.str();
+  return text.substr(0, text.find('\n'));
+}
+
+std::string reasonLine(const Diagnosis& d) {
+  if (!accepted(d.verdict)) return failureLine(d);
+  if (d.ratio < 1.0)
+    for (const CaseRow& r : d.rows)
+      if (r.factor == d.ratio) return rowNote(d, r);
+  return "";
+}
+
+std::string messageWithReason(const Diagnosis& d) {
+  const std::string why = reasonLine(d);
+  return why.empty() ? d.message : d.message + ": " + why;
+}
+
+std::string stopText(const ReadStop& r, const std::string& file) {
+  const std::string token = file + "'s `" + printable(r.token, r.longer) + "` " + placeText(r);
+  switch (r.kind) {
+    case ReadStop::none: break;
+    case ReadStop::ended:
+      if (!r.counted) return file + " ends after byte " + std::to_string(r.offset);
+      return r.line > 0 ? file + " ends after line " + std::to_string(r.line) : file + " ends";
+    case ReadStop::noNumber: return token + " is no number";
+    case ReadStop::outOfRange: return token + " is a number outside the 32-bit range";
+    case ReadStop::cut: return file + " is cut at 1 GiB, the most the checker reads";
+    case ReadStop::unplaced:
+      return file + " stops being numbers at byte " + std::to_string(r.offset + 1) + " (a pipe, which cannot be read again to show it)";
+  }
+  return "";
 }
 
 std::string printable(const std::string& token, bool longer) {

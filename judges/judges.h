@@ -32,9 +32,6 @@ bool openAnswer(const char* path, int cases);
 // plain list and for a reference output that ends or closes with its signature.
 const std::string& referenceStop();
 
-// Runs the check on the opened sources; the verdict is then in vres, vratio, vmsg and vscore.
-void checkSources();
-
 // Puts text at path as a fresh file, replacing whatever was there without following a link; false
 // when it cannot, which is the judge's own failure.
 bool writeText(const std::string& path, const std::string& text);

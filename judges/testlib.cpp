@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "explain/diagnosis.h"
 #include "judges/judges.h"
 
 namespace {
@@ -117,14 +118,16 @@ int main(int argc, char** argv) {
   std::string failed = openSources(argv[1], argv[2], argv[3]);
 #endif
   if (!failed.empty()) finish(kFail, failed);
-  checkSources();
+  const Diagnosis d = diagnose(argv[1], {}, referenceStop());
 #ifdef CMS
   failed = brokenSources(argv[1], argv[2]);
 #else
   failed = brokenSources(argv[1], argv[3]);
 #endif
   if (!failed.empty()) finish(kFail, failed);
-  if (vres == kCorrect) finish(kOk, vmsg);
-  if (vres == kPartiallyCorrect) finish(kPoints, vmsg, vratio);
-  finish(kWrong, vmsg);
+  // The message carries the reason, as a testlib checker's own message says what it found.
+  const std::string message = messageWithReason(d);
+  if (d.verdict == kCorrect) finish(kOk, message);
+  if (d.verdict == kPartiallyCorrect) finish(kPoints, message, d.ratio);
+  finish(kWrong, message);
 }

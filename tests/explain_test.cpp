@@ -53,7 +53,7 @@ TEST(Explain, AgreesWithTheFixtureTable) {
 }
 
 TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
-  int placed = 0;
+  int placed = 0, readStops = 0;
   for (std::uint64_t seed = 1; seed <= 1500; seed++) {
     GenPlan plan = drawPlan(seed);
     Triple run = generate(plan);
@@ -69,10 +69,24 @@ TEST(Explain, PlacesTheFailureOfGeneratedRuns) {
       place += want.step == 0 ? ", before the first step:" : ", after step " + std::to_string(want.step) + ":";
     else
       place += ", step " + std::to_string(want.step) + ":";
-    EXPECT_EQ(t.second.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
+    // An output that ends early or stops being numbers says so first; the rule that then breaks
+    // follows, placed as the model places it.
+    std::istringstream lines(t.all);
+    std::string line;
+    for (int i = 0; i < 3; i++) std::getline(lines, line);
+    const std::string goesOn = "the checker goes on with what the failed reads leave: ";
+    const bool readFailed = line.rfind(goesOn, 0) == 0;
+    const std::string rule = readFailed ? line.substr(goesOn.size()) : t.second;
+    if (readFailed) {
+      EXPECT_TRUE(plan.fault == Fault::truncate || plan.fault == Fault::wrongCount) << describe(plan) << "\n" << t.all;
+      EXPECT_EQ(t.second.rfind("the output", 0), 0u) << describe(plan) << "\n" << t.all;
+      readStops++;
+    }
+    EXPECT_EQ(rule.substr(0, place.size()), place) << describe(plan) << "\n" << t.all;
     placed++;
   }
   EXPECT_GT(placed, 200);
+  EXPECT_GT(readStops, 20);
 }
 
 TEST(Explain, TablesAPassingRunAndDrawsItsFinalGraph) {
@@ -271,5 +285,131 @@ TEST(Explain, AnOutputPastTheBoundIsToldAsCut) {
   Told t = tell(scratch("in", "x 1 0\n"), out, scratch("ans", ""));
   EXPECT_EQ(t.second, "the output's first token is missing: it is cut at 1 GiB, the most the checker reads");
   EXPECT_NE(t.all.find("warning: the output goes on past 1 GiB"), std::string::npos) << t.all;
+}
+}  // namespace
+
+namespace {
+const std::string kWorked = "x\n1 1\n3\n1 2\n2 3\n1 2\n1 3\n";  // one test case: 1-2 2-3 to 1-2 1-3
+const std::string kTwice = "x\n1 2\n3\n1 2\n2 3\n1 2\n1 3\n3\n1 2\n2 3\n1 2\n1 3\n";
+const std::string kGoesOn = "the checker goes on with what the failed reads leave: ";
+
+// An output that ends early or stops being numbers, after the signature, and the report's lines
+// after the verdict line: the failed read first, then the rule that the values it left break.
+struct Broken {
+  const char* what;
+  std::string input, output;
+  std::vector<std::string> told;
+};
+
+const Broken kBroken[] = {
+    {"cut after the counts", kWorked, "1 5\n",
+     {"the output ends after line 2 (test case 1: the start node of pen 1 is missing)",
+      kGoesOn + "test case 1: pen 1 starts on node 0, which does not exist (nodes 1..3)"}},
+    {"cut inside the counts", kWorked, "1",
+     {"the output ends after line 2 (test case 1: its step count is missing)",
+      kGoesOn + "test case 1: pen 1 starts on node 0, which does not exist (nodes 1..3)"}},
+    {"cut inside a step", kWorked, "1 2\n3\n1 1 2\n1 3",
+     {"the output ends after line 5 (test case 1, step 2: its y is missing)",
+      kGoesOn + "test case 1, step 2: pen 1 (drawing end on 1, erasing end on 2) moves to 3 and 2: draws 1-3, which is already an edge"}},
+    {"a step's pen glued to a letter", kWorked, "1 2\n3\n1x 1 3\n",
+     {"the output's `1x` at line 4, column 1 is no number (test case 1, step 1: the checker reads 1 from it, then fails to read its x)",
+      kGoesOn + "test case 1, step 1: pen 1 moves to 0 and 0, but node 0 does not exist (nodes 1..3)"}},
+    {"a number beyond 32 bits", kWorked, "1 2\n3\n1 1 99999999999\n",
+     {"the output's `99999999999` at line 4, column 5 is a number outside the 32-bit range (test case 1, step 1: its y)",
+      kGoesOn + "test case 1, step 1: pen 1 moves to 1 and 2147483647, but node 2147483647 does not exist (nodes 1..3)"}},
+    {"a negative number beyond 32 bits", kWorked, "1 1\n-2147483649\n",
+     {"the output's `-2147483649` at line 3, column 1 is a number outside the 32-bit range (test case 1: the start node of pen 1)",
+      kGoesOn + "test case 1: pen 1 starts on node -2147483648, which does not exist (nodes 1..3)"}},
+    {"a pen count that is a word", kWorked, "abc\n",
+     {"the output's `abc` at line 2, column 1 is no number (test case 1: its pen count)",
+      kGoesOn + "test case 1: the final graph is not the target tree: it keeps 2-3, which the target does not list"}},
+    {"a sign alone", kWorked, "1 1\n-\n",
+     {"the output's `-` at line 3, column 1 is no number (test case 1: the start node of pen 1)",
+      kGoesOn + "test case 1: pen 1 starts on node 0, which does not exist (nodes 1..3)"}},
+    {"bytes that do not print, lines that end in CR LF", kWorked, "1 1\r\n3\r\n1 1 \x01\x02\r\n",
+     {"the output's `\\x01\\x02` at line 4, column 5 is no number (test case 1, step 1: its y)",
+      kGoesOn + "test case 1, step 1: pen 1 moves to 1 and 0, but node 0 does not exist (nodes 1..3)"}},
+    {"a long token, shortened", kWorked, "1 1\n" + std::string(40, 'z') + "\n",
+     {"the output's `" + std::string(32, 'z') + "...` at line 3, column 1 is no number (test case 1: the start node of pen 1)",
+      kGoesOn + "test case 1: pen 1 starts on node 0, which does not exist (nodes 1..3)"}},
+    {"cut before the closing signature", kWorked, "1 1\n3\n1 1 2\n\n\n", {"the output ends after line 4, where the closing signature should be"}},
+    {"cut after a test case, at its last digit", kTwice, "1 1\n3\n1 1 2", {"the output ends after line 4, after test case 1 of 2"}},
+    {"cut after a test case, before the next", kTwice, "1 1\n3\n1 1 2\n",
+     {"the output ends after line 4 (test case 2: its pen count is missing)",
+      kGoesOn + "test case 2: pen 1 starts on node 0, which does not exist (nodes 1..3)"}},
+};
+
+TEST(ExplainBrokenOutputs, TheFailedReadComesFirstWithItsPlace) {
+  for (const Broken& c : kBroken) {
+    const std::string answer = c.input == kTwice ? "1\n1\n" : "1\n";
+    Told t = tell(scratch("in", c.input), scratch("out", sig() + "\n" + c.output), scratch("ans", answer));
+    std::istringstream lines(t.all);
+    std::vector<std::string> told;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("warning: ", 0) != 0) told.push_back(line);
+    EXPECT_EQ(told, c.told) << c.what << "\n" << t.all;
+  }
+  // The signature met where the declared steps go on: the output declares more than it holds. A
+  // signature that opens with digits gives the step's pen a number first.
+  Told t = tell(scratch("in", kWorked), scratch("out", sig() + "\n1 2\n3\n1 1 2\n" + sig() + "\n"), scratch("ans", "1\n"));
+  const std::string early = "the output holds the signature at line 5, column 1, where a number should be (test case 1, step 2: ";
+  EXPECT_EQ(t.second.substr(0, early.size()), early) << t.all;
+}
+
+// The same words from an output held in memory; from a pipe, which cannot be read again, the
+// place is a byte offset.
+TEST(ExplainBrokenOutputs, OutputsInMemoryAndThroughAPipe) {
+  const std::string in = scratch("in", kWorked), answer = scratch("ans", "1\n");
+  for (const Broken& c : kBroken) {
+    if (c.input != kWorked) continue;
+    const std::string text = sig() + "\n" + c.output;
+    openFile(inf, in.c_str());
+    openText(ouf, text.data(), text.size());
+    openFile(ans, answer.c_str());
+    EXPECT_EQ(failureLine(diagnose(in.c_str())), c.told[0]) << c.what;
+  }
+  struct Piped {
+    std::string output, first;
+  } piped[] = {
+      {"1 2\n3\n1x 1 3\n", "the output's `1x` at byte 40 is no number (test case 1, step 1: the checker reads 1 from it, then fails to read its x)"},
+      {"1 5\n", "the output ends after byte 37 (test case 1: the start node of pen 1 is missing)"},
+  };
+  for (const Piped& p : piped) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text = sig() + "\n" + p.output;
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    openFile(inf, in.c_str());
+    ASSERT_EQ(openHanded(ouf, fds[0]), Opened::pipe);
+    close(fds[0]);
+    openFile(ans, answer.c_str());
+    EXPECT_EQ(failureLine(diagnose(in.c_str())), p.first);
+  }
+  closeSrc(inf);
+  closeSrc(ouf);
+  closeSrc(ans);
+}
+
+// The judge's own files: where the input or the answer stops, the warning says where.
+TEST(ExplainBrokenOutputs, TheWarningsPlaceTheInputAndTheAnswer) {
+  struct Case {
+    const char* what;
+    std::string input, answer, warning;
+  } cases[] = {
+      {"input cut inside a test case", "x\n1 2\n3\n1 2\n2 3\n1 2\n1 3\n3\n1 2\n", "1\n1\n", "the input file ends after line 9, in test case 2 of 2"},
+      {"input holding a word", "x\n1 1\n3\n1 2\n2 y\n1 2\n1 3\n", "1\n", "the input file's `y` at line 5, column 3 is no number, in test case 1 of 1"},
+      {"input cut in its counts", "x\n1", "", "the input file ends after line 2, before its test cases"},
+      {"answer beyond 32 bits", kWorked, "99999999999\n",
+       "the answer file's `99999999999` at line 1, column 1 is a number outside the 32-bit range, where the reference pen count of test case 1 "
+       "should be; the checker uses 2147483647 there and at every later test case"},
+      {"answer cut", kTwice, "1\n\n", "the answer file ends after line 1, before the reference pen count of test case 2; the checker uses 1 there and at every later test case"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = c.input == kTwice ? "1 1\n3\n1 1 2\n1 1\n3\n1 1 2\n" : "1 1\n3\n1 1 2\n";
+    Told t = tell(scratch("in", c.input), scratch("out", sig() + "\n" + out + sig() + "\n"), scratch("ans", c.answer));
+    EXPECT_NE(t.all.find("\nwarning: " + c.warning + "\n"), std::string::npos) << c.what << "\n" << t.all;
+  }
 }
 }  // namespace

@@ -33,14 +33,22 @@ TEST(FrontEndModel, EveryFrontEndGivesTheModelsVerdict) {
       EXPECT_EQ(spawnProgram(CHECKER_KATTIS, {in, out, dir}, out).status, 42) << what << ", output as the answer";
     }
 
+    // The message, then the reason after it, in one line.
+    const auto says = [&](const std::string& text) {
+      return text.rfind(message + "\n", 0) == 0 || text.rfind(message + ": ", 0) == 0;
+    };
     o = spawnProgram(CHECKER_CMS, {in, ans, out});
-    EXPECT_EQ(o.err, message + "\n") << what;
+    EXPECT_TRUE(says(o.err)) << what << ": " << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << what;
     EXPECT_NEAR(std::atof(o.out.c_str()) * 10, std::atof(score.c_str()), 1e-6) << what;
 
     o = spawnProgram(CHECKER_TESTLIB, {in, out, ans});
     EXPECT_EQ(o.status, message == "Correct" ? 0 : accepted ? 7 : 1) << what;
-    EXPECT_EQ(o.err.substr(o.err.size() - message.size() - 1), message + "\n") << what;
-    EXPECT_EQ(o.err.rfind(message == "Correct" ? "ok " : accepted ? "points " : "wrong answer ", 0), 0u) << what;
+    const std::string word = message == "Correct" ? "ok " : accepted ? "points " : "wrong answer ";
+    ASSERT_EQ(o.err.rfind(word, 0), 0u) << what;
+    // The points, where there are any, stand before the message.
+    const std::string said = o.err.substr(accepted && message != "Correct" ? o.err.find(' ', word.size()) + 1 : word.size());
+    EXPECT_TRUE(says(said)) << what << ": " << o.err;
   }
 }
 }  // namespace

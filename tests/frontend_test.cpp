@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "explain/diagnosis.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,17 @@ std::set<std::string> filesIn(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& d : fs::directory_iterator(dir)) names.insert(d.path().filename().string());
   return names;
+}
+
+// The one-line message of the testlib and CMS front ends on a fixture: the verdict's message with
+// explain's reason after it.
+std::string withReason(const Fixture& f) {
+  openFile(inf, (f.dir + "/input").c_str());
+  openFile(ouf, (f.dir + "/output").c_str());
+  openFile(ans, (f.dir + "/answer").c_str());
+  const std::string said = messageWithReason(diagnose((f.dir + "/input").c_str()));
+  for (Src* s : {&inf, &ouf, &ans}) closeSrc(*s);
+  return said;
 }
 
 // explain's report on a fixture.
@@ -152,8 +164,16 @@ void checkCms(const std::string& exe, const Fixture& f, const Expected& e, const
   ASSERT_FALSE(o.out.empty()) << what;
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << what;
   expectRatio(o.out.substr(0, o.out.size() - 1), e, what);
-  EXPECT_EQ(o.err, e.message + "\n") << what;
+  // CMS shows the first line to the contestant, as it is, and fails an evaluation whose message
+  // holds a control character.
+  // The reason is explain's on the fixture's own answer; a reference output made from it can read
+  // otherwise where the signature opens with digits.
+  if (answer == f.dir + "/answer") {
+    EXPECT_EQ(o.err, withReason(f) + "\n") << what;
+  }
+  EXPECT_EQ(o.err.rfind(e.message, 0), 0u) << what;
   EXPECT_TRUE(plainAscii(o.out + o.err)) << what;
+  EXPECT_LT(o.err.size(), 1000u) << what;
 }
 
 // Where testlib's outcome goes: standard error, a result file, a result file as XML.
@@ -198,7 +218,11 @@ void checkTestlib(const std::string& exe, const Fixture& f, const Expected& e, c
     rest = rest.substr(rest.find(' ') + 1);
   }
   const std::string tail = where == Result::kXml ? "</result>\n" : where == Result::kStderr ? "\n" : "";
-  EXPECT_EQ(rest, e.message + tail) << what;
+  if (answer == f.dir + "/answer") {
+    EXPECT_EQ(rest, withReason(f) + tail) << what;
+  }
+  EXPECT_EQ(rest.rfind(e.message, 0), 0u) << what;
+  EXPECT_TRUE(plainAscii(rest)) << what;
   if (where != Result::kStderr) {
     EXPECT_EQ(o.err, "\nSee file to check exit message\n") << what;
   }
@@ -254,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FrontEnds, testing::ValuesIn(fixtures()),
                          [](const testing::TestParamInfo<Fixture>& i) { return testName(i.param.name); });
 
 const std::string kInput = "x 1 1\n3\n1 2\n2 3\n1 2\n1 3\n";  // the worked example
+// The message of an output that is empty, or reads as empty.
+const std::string kEmpty = "Invalid signature: the output's first token is missing: the output is empty";
 std::string validRun() { return sig() + "\n1 1\n3\n1 1 2\n" + sig() + "\n"; }
 
 // A failure of the judge's own files is neither 42 nor 43, and says what failed on standard error.
@@ -298,7 +324,7 @@ TEST(CmsJudgeError, JudgesOwnFilesThatFail) {
   // The contestant's output missing is the contestant's doing: an empty output, rejected.
   Outcome o = spawnProgram(CHECKER_CMS, {in, ans, missing});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+  EXPECT_EQ(o.out + o.err, "0.0000000\n" + kEmpty + "\n");
 }
 
 TEST(TestlibJudgeError, JudgesOwnFilesThatFail) {
@@ -344,10 +370,10 @@ TEST(ContestantOutput, ADeviceReadsAsEmpty) {
   const std::string in = scratch("in", kInput), ans = scratch("ans", "1\n"), dir = freshFolder("feedback");
   EXPECT_EQ(spawnProgram(CHECKER_KATTIS, {in, ans, dir}, "/dev/zero").status, 43);
   Outcome o = spawnProgram(CHECKER_CMS, {in, ans, "/dev/zero"});
-  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+  EXPECT_EQ(o.out + o.err, "0.0000000\n" + kEmpty + "\n");
   o = spawnProgram(CHECKER_TESTLIB, {in, "/dev/zero", ans});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "wrong answer Invalid signature\n");
+  EXPECT_EQ(o.err, "wrong answer " + kEmpty + "\n");
 }
 
 // The contestant's output as judges hand it over: a file the front end's user may not open by
@@ -380,10 +406,10 @@ TEST(ContestantOutput, APipeThatNobodyWritesReadsAsEmpty) {
   // A front end that blocks is stopped after a while and fails the test instead of hanging it.
   Outcome o = spawnProgram("/usr/bin/timeout", {"20", CHECKER_CMS, in, ans, pipe});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out + o.err, "0.0000000\nInvalid signature\n");
+  EXPECT_EQ(o.out + o.err, "0.0000000\n" + kEmpty + "\n");
   o = spawnProgram("/usr/bin/timeout", {"20", CHECKER_TESTLIB, in, pipe, ans});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "wrong answer Invalid signature\n");
+  EXPECT_EQ(o.err, "wrong answer " + kEmpty + "\n");
 }
 
 // What was left in the judge's folder is replaced, never written through: a link to another file,
@@ -474,6 +500,40 @@ TEST(KattisAnswerForms, AReferenceOutputThatStopsSaysWhatItHolds) {
                         "; the checker uses 1 there and at every later test case\n"),
               std::string::npos)
         << second << slurp(dir + "/judgemessage.txt");
+  }
+}
+// What the testlib and CMS front ends tell their judges on a few faults, word for word: the
+// verdict's message, then the reason in one line. testlib's build for CMS speaks CMS's stock codes,
+// as testlib's own does, and a CMS checker built to tell contestants only the verdict says no more.
+TEST(FrontEndMessages, TheVerdictWithItsReason) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"output-truncated-in-steps", "Invalid operation: the output ends after line 4 (test case 1, step 2: its pen is missing)"},
+      {"output-number-garbled",
+       "Invalid operation: the output's `1x` at line 4, column 3 is no number (test case 1, step 1: the checker reads 1 from it, then "
+       "fails to read its y)"},
+      {"step-draw-stays",
+       "Invalid operation: test case 1, step 1: pen 1 (drawing end on 3, erasing end on 3) moves to 3 and 2: its drawing end stays on "
+       "3, so it draws nothing"},
+      {"cycle-at-one-moment", "Invalid operation: test case 1, after step 1: the graph holds the cycle 3-1-2-3"},
+      {"closing-signature-missing", "Invalid signature: the output ends after line 4, where the closing signature should be"},
+      {"subtask-3-one-pen-over", "Partially correct: test case 1: 3 pens, 1 beyond the reference's 2: factor 0.97^1 = 0.970000"},
+      {"worked-example", "Correct"},
+  };
+  for (const auto& [name, said] : cases) {
+    const std::string dir = fixtureDir(name), in = dir + "/input", out = dir + "/output", ans = dir + "/answer";
+    const std::string verdict = said.substr(0, said.find(':'));
+    Outcome o = spawnProgram(CHECKER_CMS, {in, ans, out});
+    EXPECT_EQ(o.err, said + "\n") << name;
+    o = spawnProgram(CMS_VERDICT_ONLY, {in, ans, out});
+    EXPECT_EQ(o.out + o.err, spawnProgram(CHECKER_CMS, {in, ans, out}).out + verdict + "\n") << name;
+    o = spawnProgram(CHECKER_TESTLIB, {in, out, ans});
+    const std::string word = verdict == "Correct" ? "ok " : verdict == "Partially correct" ? "points 9.70 " : "wrong answer ";
+    EXPECT_EQ(o.err, word + said + "\n") << name;
+    const std::string result = scratch("result", "");
+    o = runProgram(CHECKER_TESTLIB, {in, out, ans, result}, result);
+    EXPECT_EQ(o.verdict, (verdict == "Partially correct" ? "9.70 " : "") + said) << name;
+    o = spawnProgram(TESTLIB_CMS, {in, ans, out});
+    EXPECT_EQ(o.err.rfind("translate:", 0), 0u) << name << ": " << o.err;
   }
 }
 }  // namespace

@@ -75,6 +75,52 @@ TEST(Reader, MatchesStandardExtractionOnRandomBytes) {
   closeSrc(ouf);
 }
 
+// Where the first failed read started, for whoever tells a person why, in a text and in a file,
+// and the number it was for; the reads after it do not move it.
+TEST(Reader, RecordsWhereItsFirstFailedReadStarted) {
+  const std::string refill(sizeof(Src::buf) - 3, ' ');  // a number that crosses a buffer's end
+  struct Case {
+    const char* what;
+    std::string text, reads;  // 'i' a number, 't' a token, with a read after the one that fails
+    long long stopAt;
+    bool number;  // the failed read was for a number
+  } cases[] = {
+      {"no failure", "1 2 x", "iit", -1, false},
+      {"a word", "12 abc 7", "iii", 3, true},
+      {"digits, then a letter", "12 3x 7", "iiii", 4, true},
+      {"a sign alone", " - 1", "ii", 1, true},
+      {"beyond 32 bits", "1 -2147483649 1", "iii", 2, true},
+      {"the end after whitespace", "5 \n\n", "ii", 4, true},
+      {"the end at the last digit", "5", "iii", 1, true},
+      {"a token at the end", "abc", "tti", 3, false},
+      {"empty", "", "t", 0, false},
+      {"beyond 32 bits across a refill", refill + "99999999999 1", "ii", static_cast<long long>(refill.size()), true},
+  };
+  static int seen;
+  static const int* into;
+  firstFailure = [](const Src&, const int* v) { seen++, into = v; };
+  for (const Case& c : cases) {
+    for (bool file : {false, true}) {
+      const std::string path = scratch("stop", c.text);
+      if (file)
+        openFile(ouf, path.c_str());
+      else
+        openText(ouf, c.text.data(), c.text.size());
+      seen = 0;
+      int v = 0;
+      char token[8];
+      for (char r : c.reads) r == 'i' ? readInt(ouf, v) : static_cast<void>(readToken(ouf, token, 7));
+      EXPECT_EQ(ouf.stopAt, c.stopAt) << c.what << (file ? ", file" : ", text");
+      EXPECT_EQ(seen, c.stopAt < 0 ? 0 : 1) << c.what;
+      if (c.stopAt >= 0) {
+        EXPECT_EQ(into == &v, c.number) << c.what;
+      }
+    }
+  }
+  firstFailure = nullptr;
+  closeSrc(ouf);
+}
+
 TEST(Reader, NumbersAndTokensAcrossBufferRefills) {
   std::mt19937 r(11);
   std::string text;

@@ -28,13 +28,19 @@ struct Form {
 
 std::vector<Form> forms(const std::string& missing) {
   const std::string failed = "cannot read the answer file " + missing + " as a regular file";
+  // The messages carry the reason after the verdict's message, as testlib checkers' own messages
+  // say what they found.
+  const std::string output = slurp(fixture("opening-signature-wrong", "output"));
+  const std::string wrong = "Invalid signature: the output's first token is " + output.substr(0, output.find('\n')) +
+                            " instead of the signature";
+  const std::string partial = "Partially correct: test case 1: 3 pens, 1 beyond the reference's 2: factor 0.97^1 = 0.970000";
   return {
       {"ok", "worked-example", false, 0, 0, "ok Correct\n", "Correct",
        kXml + "<result outcome = \"accepted\">Correct</result>\n", "1.0\n", "translate:success\n", 0},
-      {"wrong answer", "opening-signature-wrong", false, 1, 5, "wrong answer Invalid signature\n", "Invalid signature",
-       kXml + "<result outcome = \"wrong-answer\">Invalid signature</result>\n", "0.0\n", "translate:wrong\n", 0},
-      {"points", "subtask-3-one-pen-over", false, 7, 7, "points 9.70 Partially correct\n", "9.70 Partially correct",
-       kXml + "<result outcome = \"points\" points = \"9.70\">9.70 Partially correct</result>\n", "0.970\n",
+      {"wrong answer", "opening-signature-wrong", false, 1, 5, "wrong answer " + wrong + "\n", wrong,
+       kXml + "<result outcome = \"wrong-answer\">" + wrong + "</result>\n", "0.0\n", "translate:wrong\n", 0},
+      {"points", "subtask-3-one-pen-over", false, 7, 7, "points 9.70 " + partial + "\n", "9.70 " + partial,
+       kXml + "<result outcome = \"points\" points = \"9.70\">9.70 " + partial + "</result>\n", "0.970\n",
        "translate:partial\n", 0},
       {"fail", "worked-example", true, 3, 6, "FAIL " + failed + "\n", failed,
        kXml + "<result outcome = \"fail\">" + failed + "</result>\n", "", "FAIL " + failed + "\n", 1},
