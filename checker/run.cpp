@@ -123,7 +123,8 @@ static void resetRun() {
 static const char* judgePath[2];
 
 [[noreturn]] static void unreadable(const char* which, const char* path, const char* why) {
-  char words[4200 + 128];
+  // Static: a host that goes on after the run reads the words through vmsg once this has left.
+  static char words[4200 + 128];
   std::snprintf(words, sizeof words, "cannot read the %s file %s: %s", which, path != nullptr ? path : "(not given)", why);
   noVerdict(words);
 }

@@ -421,8 +421,10 @@ Diagnosis diagnose(const char* inputPath, RunHooks hooks, const std::string& ref
     d.stopStage = kClosing;
     d.stopCase = tc;
   }
-  d.outputCut = ouf.broken;
+  d.outputCut = ouf.broken && ouf.left == 0;
+  d.outputUnreadable = ouf.broken && !d.outputCut;
   if (d.outputCut) d.warnings.push_back("the output goes on past 1 GiB, the most the checker reads of a file; every read from there on fails");
+  if (d.outputUnreadable) d.warnings.push_back("the output cannot be read to its end (a read error); every read from there on fails");
   for (CaseRow& row : d.rows)
     if (!row.reached) {
       std::vector<NodePair> last = row.extra;

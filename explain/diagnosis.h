@@ -41,6 +41,7 @@ struct ReadStop {
     noNumber,    // a token that is no number
     outOfRange,  // a number outside the 32-bit range
     cut,         // the file goes on past kReadLimit, where every read fails
+    unreadable,  // a read failed short of the file's end and of kReadLimit: a read error
     unplaced,    // a pipe, read on past the token, which cannot be read again to find it
   } kind = none;
   // The token's line and column, from 1; for an end, the last line that holds a token (0 when
@@ -99,8 +100,9 @@ struct Diagnosis {
   // was longer.
   std::string token;
   bool tokenLonger = false;
-  // The output goes on past kReadLimit, where every read of it fails.
-  bool outputCut = false;
+  // The output goes on past kReadLimit, or a read of it failed with an error: every read of it
+  // fails from there on.
+  bool outputCut = false, outputUnreadable = false;
   // The output's first failed read, which decides a verdict once it has failed: where it stopped,
   // and what the run was reading then (the stage, test case, step and pen, and the number).
   ReadStop stop;

@@ -86,8 +86,9 @@ ReadStop findStop(Src& s, long long at) {
   if (at < 0) return r;
   r.offset = at;
   if (s.broken) {
-    // Cut at the bound: the place is the bound itself, which a second read would only reach again.
-    r.kind = ReadStop::cut;
+    // Cut at the bound, whose place a second read would only reach again, or broken by an error,
+    // which a second read would meet again. The bound is the one place where nothing is left.
+    r.kind = s.left == 0 ? ReadStop::cut : ReadStop::unreadable;
     return r;
   }
   Walk w(r);

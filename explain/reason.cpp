@@ -122,6 +122,8 @@ void failureText(std::ostream& out, const Diagnosis& d) {
     case Rule::signatureMissing:
       if (d.stage == kOpening && d.outputCut)
         out << "the output's first token is missing: it is cut at 1 GiB, the most the checker reads\n";
+      else if (d.stage == kOpening && d.outputUnreadable)
+        out << "the output's first token is missing: the output cannot be read (a read error)\n";
       else if (d.stage == kOpening)
         out << "the output's first token is missing: the output is empty\n";
       else
@@ -221,6 +223,7 @@ std::string stopText(const ReadStop& r, const std::string& file) {
     case ReadStop::noNumber: return token + " is no number";
     case ReadStop::outOfRange: return token + " is a number outside the 32-bit range";
     case ReadStop::cut: return file + " is cut at 1 GiB, the most the checker reads";
+    case ReadStop::unreadable: return file + " cannot be read past byte " + std::to_string(r.offset) + " (a read error)";
     case ReadStop::unplaced:
       return file + " stops being numbers at byte " + std::to_string(r.offset + 1) + " (a pipe, which cannot be read again to show it)";
   }

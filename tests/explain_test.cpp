@@ -286,6 +286,14 @@ TEST(Explain, AnOutputPastTheBoundIsToldAsCut) {
   EXPECT_EQ(t.second, "the output's first token is missing: it is cut at 1 GiB, the most the checker reads");
   EXPECT_NE(t.all.find("warning: the output goes on past 1 GiB"), std::string::npos) << t.all;
 }
+// An output that breaks with a read error (/proc/self/mem reads as EIO at its start) is told as
+// unreadable, neither as cut nor as empty.
+TEST(Explain, AnOutputThatCannotBeReadIsToldSo) {
+  Told t = tell(scratch("in", "x 1 0\n"), "/proc/self/mem", scratch("ans", ""));
+  EXPECT_EQ(t.second, "the output's first token is missing: the output cannot be read (a read error)");
+  EXPECT_NE(t.all.find("warning: the output cannot be read to its end (a read error)"), std::string::npos) << t.all;
+  EXPECT_EQ(t.all.find("1 GiB"), std::string::npos) << t.all;
+}
 }  // namespace
 
 namespace {
