@@ -1,4 +1,4 @@
-# Read by CMS's Polygon importer (cmsImportTask -L polygon), which runs this file before it reads
+# Read by CMS's Polygon importer (cmsImportTask -L polygon_task), which runs this file before it reads
 # the tests and applies `datasets` to the test set after: the subtasks as groups with their points
 # (tests 01, the sample, weighing nothing, then one group per subtask), and the test cases again,
 # since the importer makes every test public and this is the only place where that can be undone.
